@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/invoke.h"
 #include "shell/result.h"
 
 namespace kovalin::shell {
@@ -11,11 +12,12 @@ namespace kovalin::shell {
 // The name of the shell's own channel plugin, which no other plugin may take.
 inline constexpr std::string_view kChannelPluginName = "__KOVALIN_CHANNEL__";
 
-// A plugin as the shell keeps it: a name and the script every document of a web view receives.
-// Its command handlers arrive with the page bridge.
+// A plugin as the shell keeps it: a name, the script every document of a web view receives, and
+// its command handler.
 struct Plugin {
   std::string name;
   std::optional<std::string> page_script;
+  bridge::CommandHandler commands;
 };
 
 // Refuses the names reserved for the shell itself ("core" and its channel plugin), compared
