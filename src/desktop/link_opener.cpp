@@ -4,7 +4,7 @@
 
 namespace kovalin::desktop {
 
-shell::Plugin link_opener_plugin() { return shell::Plugin{"opener", std::nullopt}; }
+shell::Plugin link_opener_plugin() { return shell::Plugin{"opener", std::nullopt, {}}; }
 
 Result<void> open_url(const std::string& url) { return platform::open_uri(url); }
 

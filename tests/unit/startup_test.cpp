@@ -57,18 +57,18 @@ std::vector<std::string> names(const shell::Builder& builder) {
 
 TEST(PluginRegistration, ALaterPluginOfTheSameNameReplacesTheEarlierAndGoesLast) {
   shell::Builder builder("key");
-  ASSERT_TRUE(builder.register_plugin({"opener", "first"}).ok());
-  ASSERT_TRUE(builder.register_plugin({"path", std::nullopt}).ok());
-  ASSERT_TRUE(builder.register_plugin({"opener", "second"}).ok());
+  ASSERT_TRUE(builder.register_plugin({"opener", "first", {}}).ok());
+  ASSERT_TRUE(builder.register_plugin({"path", std::nullopt, {}}).ok());
+  ASSERT_TRUE(builder.register_plugin({"opener", "second", {}}).ok());
   EXPECT_EQ(names(builder), (std::vector<std::string>{"path", "opener"}));
   EXPECT_EQ(builder.plugins().back().page_script, "second");
 }
 
 TEST(PluginRegistration, ReservedNamesAreRefusedAndLeaveTheListAlone) {
   shell::Builder builder("key");
-  ASSERT_TRUE(builder.register_plugin({"opener", std::nullopt}).ok());
+  ASSERT_TRUE(builder.register_plugin({"opener", std::nullopt, {}}).ok());
   for (std::string_view reserved : {std::string_view("core"), shell::kChannelPluginName}) {
-    const auto result = builder.register_plugin({std::string(reserved), std::nullopt});
+    const auto result = builder.register_plugin({std::string(reserved), std::nullopt, {}});
     ASSERT_FALSE(result.ok()) << reserved;
     EXPECT_NE(result.error().message.find(reserved), std::string::npos);
   }
