@@ -41,16 +41,18 @@ class DepthCheck final : public nlohmann::json::json_sax_t {
   bool end_object() override { return leave(); }
   bool start_array(std::size_t) override { return enter(); }
   bool end_array() override { return leave(); }
-  bool parse_error(std::size_t position, const std::string&,
+  bool parse_error(std::size_t position, const std::string& last_token,
                    const nlohmann::detail::exception& failure) override {
     error_position = position;
     error_text = failure.what();
+    error_token = last_token;
     return false;
   }
 
   bool too_deep = false;
   std::optional<std::size_t> error_position;
   std::string error_text;
+  std::string error_token;
 
  private:
   bool enter() {
@@ -67,16 +69,31 @@ class DepthCheck final : public nlohmann::json::json_sax_t {
   std::size_t depth_ = 0;
 };
 
+// The longest piece of the input a failure text quotes. The reader quotes everything it read of
+// the failing token, which for an unterminated string is the rest of the body: a few megabytes
+// of request must not come back as a few megabytes of error text.
+constexpr std::size_t kQuotedTokenLimit = 64;
+
 // The reader's own words for a syntax error: its message without the leading exception id and
-// position, which we write in our own form.
-std::string describe_parse_error(std::string_view what) {
+// position, which we write in our own form, and with a long quoted token cut to its end.
+std::string describe_parse_error(std::string_view what, std::string_view token) {
+  std::string description(what);
   const std::size_t prefix = what.find("parse error");
   if (prefix != std::string_view::npos) {
     const std::size_t colon = what.find(": ", prefix);
     if (colon != std::string_view::npos)
-      return std::string(what.substr(colon + 2));
+      description = what.substr(colon + 2);
   }
-  return std::string(what);
+  if (token.size() > kQuotedTokenLimit) {
+    const std::string quoted = "last read: '" + std::string(token) + "'";
+    const std::size_t at = description.find(quoted);
+    if (at != std::string::npos) {
+      description.replace(
+          at, quoted.size(),
+          "last read: '..." + std::string(token.substr(token.size() - kQuotedTokenLimit)) + "'");
+    }
+  }
+  return description;
 }
 
 // " at line L column C" for the byte at `index` (0-based; the text's size means the end).
@@ -237,7 +254,8 @@ Result<nlohmann::json> parse_json(std::string_view text) {
   if (check.error_position) {
     // The reader counts the byte it failed on as read: its position is one past that byte.
     const std::size_t at = *check.error_position == 0 ? 0 : *check.error_position - 1;
-    return Error{describe_parse_error(check.error_text) + position_text(text, at)};
+    return Error{describe_parse_error(check.error_text, check.error_token) +
+                 position_text(text, at)};
   }
   if (check.too_deep) {
     return Error{"recursion limit exceeded" + position_text(text, first_too_deep_bracket(text))};

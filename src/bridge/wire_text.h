@@ -35,7 +35,8 @@ inline constexpr std::size_t kJsonDepthLimit = 128;
 
 // Parses a complete JSON text. A failure's message is the reader's description followed by
 // " at line L column C": L counts lines from 1, C counts bytes from 1 within the line, and at the
-// end of the input C is one past the line's last byte.
+// end of the input C is one past the line's last byte. Where the reader quotes what it last
+// read, a quotation longer than 64 bytes is cut to "..." and its last 64 bytes.
 Result<nlohmann::json> parse_json(std::string_view text);
 
 // Writes a JSON value as JSON text (compact, UTF-8; invalid UTF-8 in strings is replaced).

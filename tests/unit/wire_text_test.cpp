@@ -147,6 +147,12 @@ TEST(WireTextTest, JsonErrorsCarryTheReadersDescriptionAndOurPosition) {
        "syntax error while parsing value - invalid literal; last read: '1]x'; expected end of "
        "input at line 1 column 4"},
       {std::string(129, '['), "recursion limit exceeded at line 1 column 129"},
+      // A long failing token is quoted by its last 64 bytes only.
+      {"\"" + std::string(1000, 'a') +
+           "bcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-",
+       "syntax error while parsing value - invalid string: missing closing quote; last read: "
+       "'...abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-' at line 1 column "
+       "1065"},
       {"{\"a\":\n " + std::string(200, '['), "recursion limit exceeded at line 2 column 129"},
       // A syntax error before the nesting gets too deep is the one reported.
       {"[x" + std::string(200, '['),
