@@ -1,0 +1,7 @@
+(function () {
+  $raw_freeze_prototype$
+  $raw_pattern$
+  $raw_dispatch$
+  $raw_core$
+  $raw_event_initialisation$
+})();
