@@ -5,9 +5,11 @@
 #include "app/build_settings.h"
 #include "app/invoke_key.h"
 #include "app/main_window.h"
+#include "bridge/page_scripts.h"
 #include "context/app_context.h"
 #include "desktop/link_opener.h"
 #include "platform/process.h"
+#include "platform/window_system.h"
 #include "shell/application.h"
 #include "shell/fatal.h"
 
@@ -20,7 +22,10 @@ constexpr std::size_t kContextThreadStack = std::size_t{8} << 20;
 void run_startup_sequence() {
   set_current_thread_name("main");
 
-  shell::Builder builder(make_invoke_key());
+  std::string invoke_key = make_invoke_key();
+  std::string request_script =
+      bridge::render_request_script(platform::page_script_values(), invoke_key);
+  shell::Builder builder(std::move(invoke_key), std::move(request_script));
 
   if (auto registered = builder.register_plugin(desktop::link_opener_plugin()); !registered) {
     fatal_stop("valid plugin: " + registered.error().message);

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "bridge/ipc_protocol.h"
+#include "bridge/page_scripts.h"
+#include "bridge/routing.h"
 #include "context/icons.h"
 #include "desktop/navigation_guard.h"
 #include "shell/result.h"
@@ -18,15 +21,32 @@ struct WebViewSpec {
   std::string url;                                 // first address to load
   std::optional<std::filesystem::path> data_folder;  // none: the engine's own default place
   desktop::NavigationGuard navigation;
+  // Scripts every document (and every frame) runs before its own, in this order.
+  std::vector<std::string> document_scripts;
+  // Custom protocols the web view serves; requests to them go to `WindowEvents::ipc_request`.
+  std::vector<std::string> custom_protocols;
 };
 
-// What the window system reports back to the shell about its windows.
+// What the window system reports back to the shell about its windows and web views. Called on
+// the thread that runs the event loop.
 class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
   // The user asked to close the window; returns whether it is to be destroyed.
   virtual bool close_requested(const std::string& label) = 0;
   virtual void destroyed(const std::string& label) = 0;
+
+  // A request to the "ipc" protocol from the web view labelled `label` (nothing when the web
+  // view it came from is gone). `respond` may be called later and from any thread.
+  virtual void ipc_request(const std::optional<std::string>& label,
+                           const bridge::HttpRequest& request,
+                           std::function<void(bridge::HttpResponse)> respond) = 0;
+  // A text posted on the message channel by the document at `document_address`. `evaluate`
+  // runs a script in the web view's top-level document; it may be called later and from any
+  // thread, and does nothing once the web view is gone.
+  virtual void channel_message(const std::string& label, std::string_view message,
+                               std::string_view document_address,
+                               std::function<void(std::string)> evaluate) = 0;
 };
 
 // The operating system's windows, web views and event loop, on the thread that created it.
@@ -48,6 +68,11 @@ class WindowSystem {
 // its own shows `default_icon`.
 Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon& default_icon,
                                                            WindowEvents& events);
+
+// Values the page scripts carry that differ by operating system.
+bridge::PlatformValues page_script_values();
+// How the web engine addresses custom protocols.
+bridge::ProtocolAddressForm protocol_address_form();
 
 // The per-user folder for application data (local, not roaming); nothing when unknown.
 std::optional<std::filesystem::path> local_data_folder();

@@ -3,9 +3,11 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "context/app_context.h"
 #include "platform/window_system.h"
 #include "shell/plugin.h"
@@ -22,7 +24,9 @@ using SetupHook = std::function<Result<void>(Application&)>;
 // Collects what the shell needs before the application exists.
 class Builder {
  public:
-  explicit Builder(std::string invoke_key);
+  // The run's invoke key and the request script rendered with it; every web view receives the
+  // same script.
+  Builder(std::string invoke_key, std::string request_script);
 
   // Adds a plugin after the reserved-name check: a plugin of the same name is removed first and
   // the new one takes the last place.
@@ -33,11 +37,13 @@ class Builder {
   const std::vector<Plugin>& plugins() const { return plugins_; }
   const std::string& invoke_key() const { return invoke_key_; }
 
-  // Connects to the window system on the calling thread and builds the application.
+  // Adds the shell's own plugins after the registered ones, connects to the window system on the
+  // calling thread and builds the application.
   Result<std::unique_ptr<Application>> build(context::AppContext context) &&;
 
  private:
   std::string invoke_key_;
+  std::string request_script_;
   std::vector<Plugin> plugins_;
   SetupHook setup_hook_;
 };
@@ -45,8 +51,8 @@ class Builder {
 // The running program: its context, plugins, windows and event loop.
 class Application final : private platform::WindowEvents {
  public:
-  Application(std::string invoke_key, std::vector<Plugin> plugins, SetupHook setup_hook,
-              context::AppContext context);
+  Application(std::string invoke_key, std::string request_script, std::vector<Plugin> plugins,
+              SetupHook setup_hook, context::AppContext context);
   ~Application() override;
 
   const context::AppContext& context() const { return context_; }
@@ -65,11 +71,19 @@ class Application final : private platform::WindowEvents {
 
   bool close_requested(const std::string& label) override;
   void destroyed(const std::string& label) override;
+  void ipc_request(const std::optional<std::string>& label, const bridge::HttpRequest& request,
+                   std::function<void(bridge::HttpResponse)> respond) override;
+  void channel_message(const std::string& label, std::string_view message,
+                       std::string_view document_address,
+                       std::function<void(std::string)> evaluate) override;
+  // The bridge's view of a web view of this application, when it exists.
+  std::optional<bridge::WebViewInfo> web_view_info(const std::string& label) const;
 
-  std::string invoke_key_;
+  std::string request_script_;
   std::vector<Plugin> plugins_;
   SetupHook setup_hook_;
   context::AppContext context_;
+  bridge::Bridge bridge_;
   std::unique_ptr<platform::WindowSystem> window_system_;
   std::set<std::string> windows_;
 };

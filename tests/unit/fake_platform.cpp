@@ -34,6 +34,12 @@ Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon&,
   return std::unique_ptr<WindowSystem>(std::make_unique<testing::FakeWindowSystem>());
 }
 
+bridge::PlatformValues page_script_values() { return {"linux", "/", ":"}; }
+
+bridge::ProtocolAddressForm protocol_address_form() {
+  return bridge::ProtocolAddressForm::scheme_host;
+}
+
 std::optional<std::filesystem::path> local_data_folder() {
   return testing::FakePlatform::get().local_data_folder;
 }

@@ -83,7 +83,7 @@ class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     FakePlatform::get().reset();
-    shell::Builder builder("k");
+    shell::Builder builder("k", "request script");
     builder.set_setup_hook([this](shell::Application& app) {
       return create_main_window(app, service_url_);
     });
@@ -149,7 +149,7 @@ TEST(Startup, BuildFailureIsReportedToTheCaller) {
   FakePlatform::get().fail_window_system = "cannot open the display";
   auto ctx = context::build_app_context("app.kovalin.test");
   ASSERT_TRUE(ctx.ok());
-  auto built = shell::Builder("k").build(std::move(ctx).value());
+  auto built = shell::Builder("k", "request script").build(std::move(ctx).value());
   ASSERT_FALSE(built.ok());
   EXPECT_NE(built.error().message.find("cannot open the display"), std::string::npos);
   FakePlatform::get().reset();

@@ -56,7 +56,7 @@ std::vector<std::string> names(const shell::Builder& builder) {
 }
 
 TEST(PluginRegistration, ALaterPluginOfTheSameNameReplacesTheEarlierAndGoesLast) {
-  shell::Builder builder("key");
+  shell::Builder builder("key", "request script");
   ASSERT_TRUE(builder.register_plugin({"opener", "first", {}}).ok());
   ASSERT_TRUE(builder.register_plugin({"path", std::nullopt, {}}).ok());
   ASSERT_TRUE(builder.register_plugin({"opener", "second", {}}).ok());
@@ -65,7 +65,7 @@ TEST(PluginRegistration, ALaterPluginOfTheSameNameReplacesTheEarlierAndGoesLast)
 }
 
 TEST(PluginRegistration, ReservedNamesAreRefusedAndLeaveTheListAlone) {
-  shell::Builder builder("key");
+  shell::Builder builder("key", "request script");
   ASSERT_TRUE(builder.register_plugin({"opener", std::nullopt, {}}).ok());
   for (std::string_view reserved : {std::string_view("core"), shell::kChannelPluginName}) {
     const auto result = builder.register_plugin({std::string(reserved), std::nullopt, {}});

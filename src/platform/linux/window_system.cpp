@@ -5,7 +5,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace kovalin::platform {
 
@@ -20,7 +23,50 @@ struct NativeWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* web_view = nullptr;
   desktop::NavigationGuard navigation;
+  // Bridge requests that will never be answered (a wrong invoke key): they stay open, unanswered,
+  // as long as the web view lives.
+  std::vector<WebKitURISchemeRequest*> unanswered;
+
+  ~NativeWindow() {
+    for (WebKitURISchemeRequest* request : unanswered) g_object_unref(request);
+  }
 };
+
+// Runs `task` on the thread of the event loop: at once when called there, else soon.
+void run_on_event_loop(std::function<void()> task) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// The message channel. WebKit's script message handlers say nothing of the frame that posted,
+// so the handler lives in a script world of its own, where page scripts cannot reach it. In the
+// page's world, `window.chrome.webview.postMessage` hands the text to a DOM event on the
+// document's window; in every frame the private world's script passes it on together with that
+// frame's own address, which the page cannot forge.
+constexpr const char* kChannelWorld = "kovalin-channel";
+constexpr const char* kChannelHandler = "kovalin";
+constexpr const char* kChannelPageScript = R"js((function () {
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var MessageEvent = CustomEvent;
+  var webview = Object.freeze({
+    postMessage: function (message) {
+      dispatch.call(window, new MessageEvent('kovalin-channel-message', { detail: String(message) }));
+    }
+  });
+  Object.defineProperty(window, 'chrome', { value: Object.freeze({ webview: webview }) });
+})();)js";
+constexpr const char* kChannelWorldScript = R"js((function () {
+  var handler = window.webkit.messageHandlers.kovalin;
+  window.addEventListener('kovalin-channel-message', function (event) {
+    if (typeof event.detail === 'string') handler.postMessage([location.href, event.detail]);
+  }, true);
+})();)js";
 
 class GtkWindowSystem final : public WindowSystem {
  public:
@@ -34,9 +80,15 @@ class GtkWindowSystem final : public WindowSystem {
 
   WindowEvents& events() { return events_; }
   void forget(const std::string& label) { windows_.erase(label); }
+  NativeWindow* find(const std::string& label);
+  NativeWindow* find(WebKitWebView* web_view);
+
+  void ipc_request(WebKitURISchemeRequest* request);
+  void evaluate(const std::string& label, const std::string& script);
 
  private:
-  WebKitWebContext* context_for(const std::optional<std::filesystem::path>& data_folder);
+  WebKitWebContext* context_for(const std::optional<std::filesystem::path>& data_folder,
+                                const std::vector<std::string>& custom_protocols);
 
   WindowEvents& events_;
   std::map<std::string, std::unique_ptr<NativeWindow>> windows_;
@@ -49,8 +101,25 @@ GtkWindowSystem::~GtkWindowSystem() {
   for (auto& [folder, context] : contexts_) g_object_unref(context);
 }
 
+NativeWindow* GtkWindowSystem::find(const std::string& label) {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+NativeWindow* GtkWindowSystem::find(WebKitWebView* web_view) {
+  for (auto& [label, native] : windows_) {
+    if (native->web_view == web_view) return native.get();
+  }
+  return nullptr;
+}
+
+void on_ipc_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  static_cast<GtkWindowSystem*>(data)->ipc_request(request);
+}
+
 WebKitWebContext* GtkWindowSystem::context_for(
-    const std::optional<std::filesystem::path>& data_folder) {
+    const std::optional<std::filesystem::path>& data_folder,
+    const std::vector<std::string>& custom_protocols) {
   const std::string key = data_folder ? data_folder->string() : std::string();
   if (auto it = contexts_.find(key); it != contexts_.end()) return it->second;
 
@@ -70,8 +139,147 @@ WebKitWebContext* GtkWindowSystem::context_for(
   } else {
     context = webkit_web_context_new();
   }
+  // Custom protocols are served as schemes of their own ("ipc://localhost/..."); they count as
+  // secure so that pages served over https may reach them.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const std::string& protocol : custom_protocols) {
+    webkit_web_context_register_uri_scheme(context, protocol.c_str(), on_ipc_scheme_request, this,
+                                           nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, protocol.c_str());
+  }
   contexts_.emplace(key, context);
   return context;
+}
+
+std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  std::uint8_t buffer[16384];
+  while (true) {
+    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    body.insert(body.end(), buffer, buffer + n);
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void finish(WebKitURISchemeRequest* request, const bridge::HttpResponse& answer) {
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers.entries()) {
+    if (bridge::Headers::same_name(name, "Content-Type")) {
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    }
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// One request to a custom protocol while it waits for its answer. Answered at most once, on the
+// event loop's thread; a request whose answer is dropped unanswered is kept open with its web
+// view.
+class PendingRequest {
+ public:
+  PendingRequest(GtkWindowSystem* system, WebKitURISchemeRequest* request,
+                 std::optional<std::string> label)
+      : system_(system), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+        label_(std::move(label)) {}
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+
+  ~PendingRequest() {
+    if (request_ == nullptr) return;
+    run_on_event_loop([system = system_, request = request_, label = label_] {
+      NativeWindow* native = label ? system->find(*label) : nullptr;
+      if (native != nullptr) {
+        native->unanswered.push_back(request);
+      } else {
+        g_object_unref(request);
+      }
+    });
+  }
+
+  void answer(bridge::HttpResponse response) {
+    WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+    if (request == nullptr) return;
+    run_on_event_loop([request, response = std::move(response)] {
+      finish(request, response);
+      g_object_unref(request);
+    });
+  }
+
+ private:
+  GtkWindowSystem* system_;
+  WebKitURISchemeRequest* request_;
+  std::optional<std::string> label_;
+};
+
+void GtkWindowSystem::ipc_request(WebKitURISchemeRequest* request) {
+  bridge::HttpRequest http;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  http.method = method ? method : "GET";
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  http.path = path ? path : "/";
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<bridge::Headers*>(data)->add(name, value);
+        },
+        &http.headers);
+  }
+  http.body = read_body(request);
+
+  std::optional<std::string> label;
+  if (NativeWindow* native = find(webkit_uri_scheme_request_get_web_view(request))) {
+    label = native->label;
+  }
+  auto pending = std::make_shared<PendingRequest>(this, request, label);
+  events_.ipc_request(label, http, [pending](bridge::HttpResponse response) {
+    pending->answer(std::move(response));
+  });
+}
+
+void GtkWindowSystem::evaluate(const std::string& label, const std::string& script) {
+  if (NativeWindow* native = find(label)) {
+    webkit_web_view_evaluate_javascript(native->web_view, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+}
+
+void on_channel_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_array(value)) return;
+  JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
+  JSCValue* message = jsc_value_object_get_property_at_index(value, 1);
+  if (jsc_value_is_string(address) && jsc_value_is_string(message)) {
+    gchar* address_text = jsc_value_to_string(address);
+    gchar* message_text = jsc_value_to_string(message);
+    GtkWindowSystem* system = native->system;
+    native->system->events().channel_message(
+        native->label, message_text, address_text,
+        [system, label = native->label](std::string script) {
+          run_on_event_loop([system, label, script = std::move(script)] {
+            system->evaluate(label, script);
+          });
+        });
+    g_free(address_text);
+    g_free(message_text);
+  }
+  g_object_unref(address);
+  g_object_unref(message);
 }
 
 std::string request_uri(WebKitURIRequest* request) {
@@ -141,6 +349,8 @@ void on_destroy(GtkWidget*, gpointer data) {
   const std::string label = native->label;
   // The web view goes with the window; it must not call into the state freed here.
   g_signal_handlers_disconnect_by_data(native->web_view, native);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(native->web_view),
+                                       native);
   system->forget(label);  // frees `native`
   system->events().destroyed(label);
 }
@@ -148,7 +358,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
                                             WebViewSpec web_view) {
   auto native = std::make_unique<NativeWindow>(NativeWindow{
-      this, request.label, nullptr, nullptr, std::move(web_view.navigation)});
+      this, request.label, nullptr, nullptr, std::move(web_view.navigation), {}});
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window);
@@ -183,8 +393,27 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   if (request.maximized) gtk_window_maximize(gtk_window);
   if (request.fullscreen) gtk_window_fullscreen(gtk_window);
 
-  WebKitWebContext* context = context_for(web_view.data_folder);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  WebKitWebContext* context = context_for(web_view.data_folder, web_view.custom_protocols);
+
+  // Every document, in every frame, runs these before its own scripts.
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const auto add_script = [content](const char* source, const char* world) {
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  add_script(kChannelWorldScript, kChannelWorld);
+  add_script(kChannelPageScript, nullptr);
+  for (const std::string& script : web_view.document_scripts) add_script(script.c_str(), nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
   native->window = window;
   native->web_view = view;
   NativeWindow* state = native.get();
@@ -193,6 +422,11 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   g_signal_connect(view, "create", G_CALLBACK(on_create), state);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), state);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), state);
+  g_signal_connect(content, "script-message-received::kovalin", G_CALLBACK(on_channel_message),
+                   state);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kChannelHandler,
+                                                                       kChannelWorld);
+  g_object_unref(content);  // the web view keeps it
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   windows_.emplace(request.label, std::move(native));
@@ -243,6 +477,12 @@ Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon& 
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
   return std::unique_ptr<WindowSystem>(std::make_unique<GtkWindowSystem>(events));
+}
+
+bridge::PlatformValues page_script_values() { return {"linux", "/", ":"}; }
+
+bridge::ProtocolAddressForm protocol_address_form() {
+  return bridge::ProtocolAddressForm::scheme_host;
 }
 
 std::optional<std::filesystem::path> local_data_folder() {
