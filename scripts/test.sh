@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 
-# The URL differential test compares with the URL Standard's reference implementation.
-if [ -f tests/url-diff/package-lock.json ]; then
-  (cd tests/url-diff && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# JavaScript packages of the tests: the URL Standard's reference implementation for the URL
+# differential test, and jsdom for the page-script tests.
+for dir in tests/url-diff tests/scripts; do
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+done
 
 cmake --preset debug
 cmake --build --preset debug
