@@ -7,8 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libpng-dev
-  # unit tests
-  libgtest-dev libgmock-dev
+  # unit tests, and fuzzing with clang's libFuzzer
+  libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
   # end-to-end tests and the run script without a display
   xvfb xauth openbox xdotool x11-utils imagemagick libnss-myhostname dbus python3
 )

@@ -19,3 +19,7 @@ ctest --preset debug
 cmake --preset asan
 cmake --build --preset asan --target kovalin-unit-tests
 ctest --preset asan
+
+# The readers of outside input (bridge requests, channel messages, grant patterns) under
+# libFuzzer with ASan and UBSan, briefly; run longer by hand with fuzz/run.sh SECONDS.
+fuzz/run.sh 20

@@ -38,5 +38,7 @@ static_assert(kChannelFetchCommand.substr(7, shell::kChannelPluginName.size()) =
 
 // The custom protocol that carries bridge requests.
 inline constexpr std::string_view kIpcProtocol = "ipc";
+// The shell's own protocol for local content (the application's embedded assets).
+inline constexpr std::string_view kAssetProtocol = "kovalin";
 
 }  // namespace kovalin::bridge::names

@@ -81,7 +81,8 @@ Application::Application(std::string invoke_key, std::string request_script,
                 text += '\n';
                 platform::write_standard_error(text);
               },
-              std::nullopt, platform::protocol_address_form()) {}
+              std::nullopt, platform::protocol_address_form(),
+              std::string(bridge::names::kAssetProtocol)) {}
 
 Application::~Application() = default;
 
