@@ -5,6 +5,8 @@
 #include "bridge/names.h"
 #include "bridge/wire_text.h"
 
+#include "shell/url.h"
+
 namespace kovalin::bridge {
 
 namespace {
@@ -36,15 +38,6 @@ bool is_token_char(char c) {
 
 bool is_space(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Reads one or more token characters at `at`; returns how many.
@@ -165,7 +158,7 @@ Result<RequestRecord> parse_post(const HttpRequest& request) {
 
   // The command name: the path after its "/", percent-decoded, read as UTF-8.
   const std::string_view path = request.path;
-  record.command = wire::utf8_lossy(wire::percent_decode(path.empty() ? path : path.substr(1)));
+  record.command = wire::utf8_lossy(percent_decode(path.empty() ? path : path.substr(1)));
 
   // The content type. A missing value, or one with bytes other than visible ASCII, means raw
   // bytes.

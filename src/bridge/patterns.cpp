@@ -8,6 +8,8 @@
 
 #include "bridge/wire_text.h"
 
+#include "shell/url.h"
+
 namespace kovalin::bridge {
 
 namespace {
@@ -182,25 +184,6 @@ bool match_tokens(const std::vector<Token>& tokens, const std::vector<char32_t>&
   while (t < tokens.size() && tokens[t].kind == Token::Kind::any_run)
     ++t;
   return t == tokens.size();
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws")
-    return 80;
-  if (scheme == "https" || scheme == "wss")
-    return 443;
-  if (scheme == "ftp")
-    return 21;
-  return std::nullopt;
 }
 
 struct UrlPattern {

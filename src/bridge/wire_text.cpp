@@ -7,16 +7,6 @@ namespace kovalin::bridge::wire {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 void append_replacement(std::string& out) {
   out += "\xEF\xBF\xBD";
 }
@@ -166,21 +156,6 @@ std::optional<std::uint32_t> parse_u32_decimal(std::string_view text) {
       return std::nullopt;
   }
   return static_cast<std::uint32_t>(value);
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 std::string utf8_lossy(std::string_view bytes) {

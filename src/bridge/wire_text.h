@@ -21,10 +21,6 @@ bool is_visible_ascii(std::string_view value);
 // (leading zeros allowed), at most 4294967295. An empty text, a lone "+" and any "-" fail.
 std::optional<std::uint32_t> parse_u32_decimal(std::string_view text);
 
-// Decodes "%XY" escapes (hex digits in either case); a "%" not followed by two hex digits stays
-// as it is.
-std::string percent_decode(std::string_view text);
-
 // Reads bytes as UTF-8, replacing each maximal invalid subsequence by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

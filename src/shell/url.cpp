@@ -446,16 +446,7 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 }
 
 std::optional<std::string> parse_domain(std::string_view input) {
-  std::string domain;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
-        hex_value(input[i + 2]) >= 0) {
-      domain += static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2]));
-      i += 2;
-    } else {
-      domain += input[i];
-    }
-  }
+  std::string domain = percent_decode(input);
   for (char& c : domain) {
     // Non-ASCII hosts are refused; engines hand hosts over in their "xn--" form.
     if (static_cast<unsigned char>(c) >= 0x80 ||
@@ -491,16 +482,6 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
 }
 
 // --- The URL -----------------------------------------------------------------------------------
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws")
-    return 80;
-  if (scheme == "https" || scheme == "wss")
-    return 443;
-  if (scheme == "ftp")
-    return 21;
-  return std::nullopt;
-}
 
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "file" || default_port(scheme).has_value();
@@ -870,6 +851,37 @@ std::optional<std::string_view> Url::fragment() const {
   if (!fragment_)
     return std::nullopt;
   return slice(*fragment_);
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws")
+    return 80;
+  if (scheme == "https" || scheme == "wss")
+    return 443;
+  if (scheme == "ftp")
+    return 21;
+  return std::nullopt;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = to_lower(c);
+  return out;
 }
 
 }  // namespace kovalin

@@ -58,4 +58,15 @@ class Url {
   bool special_ = false;
 };
 
+// Decodes "%XY" escapes (hex digits in either case); a "%" not followed by two hex digits stays
+// as it is. The result is bytes, not necessarily UTF-8.
+std::string percent_decode(std::string_view text);
+
+// The default port of a special scheme with ports (http, https, ws, wss, ftp); nothing for any
+// other scheme.
+std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+// The text with ASCII upper-case letters made lower-case; other bytes unchanged.
+std::string ascii_lower(std::string_view text);
+
 }  // namespace kovalin

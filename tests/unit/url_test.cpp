@@ -529,5 +529,29 @@ TEST(UrlTest, SurvivesArbitraryBytes) {
   }
 }
 
+TEST(UrlTest, PercentDecodesAndKeepsStrayPercentSigns) {
+  struct Case {
+    std::string_view encoded;
+    std::string_view decoded;
+  };
+  const std::vector<Case> cases = {
+      {"plugin%3Aopener%7Copen_url", "plugin:opener|open_url"},
+      {"plugin%3aopener%7copen_url", "plugin:opener|open_url"},
+      {"a%20b", "a b"},
+      {"100%", "100%"},
+      {"%4", "%4"},
+      {"%zz", "%zz"},
+      {"%%41", "%A"},
+      {"%2541", "%41"},
+      {"%E2%9C%93", "\xE2\x9C\x93"},
+      {"%00", std::string_view("\0", 1)},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.encoded));
+    EXPECT_EQ(percent_decode(c.encoded), c.decoded);
+  }
+}
+
 }  // namespace
 }  // namespace kovalin
