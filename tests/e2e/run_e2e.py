@@ -23,6 +23,8 @@ import time
 import unittest
 import urllib.parse
 
+# The harness's modules are imported from the source tree, which must stay clean.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, poll  # noqa: E402

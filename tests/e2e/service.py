@@ -74,6 +74,7 @@ html, body { margin: 0; height: 100%; font: 28px sans-serif; background: #f4f1ea
 .whole { position: fixed; inset: 0; display: flex; align-items: center; justify-content: center;
          text-align: center; box-sizing: border-box; border: 12px solid #3b6ea5;
          color: #102a43; background: #dce8f5; text-decoration: none; word-break: break-all; }
+button.whole { font: inherit; cursor: pointer; }
 .caption { font-size: 16px; word-break: break-all; margin: 8px; }
 iframe { position: fixed; left: 5%; top: 20%; width: 90%; height: 70%; border: 6px solid #a53b3b; }
 """
