@@ -7,7 +7,8 @@ session bus, and a temporary home whose default browser is the recorder (recorde
 in the window reports itself to the test service, so the driver knows which document the window
 shows; the recorder tells which addresses the program handed to the desktop.
 
-Usage: run_e2e.py --program PATH [--port N] [--identifier ID] [--screenshots DIR] [--keep]
+Usage: run_e2e.py --program PATH [--port N] [--identifier ID] [--screenshots DIR] [--logs DIR]
+                  [--keep] [--deadline SECONDS]
 Exit status 0 when every check passed.
 """
 
@@ -18,6 +19,7 @@ import shutil
 import signal
 import socket
 import sqlite3
+import subprocess
 import sys
 import time
 import unittest
@@ -93,7 +95,7 @@ class Program:
         DESKTOP.close_with_keyboard(self.window)
         try:
             return self.process.wait(PATIENCE)
-        except Exception:  # noqa: BLE001 - subprocess.TimeoutExpired
+        except subprocess.TimeoutExpired:
             return None
 
     def kill(self):
@@ -160,7 +162,7 @@ class KovalinTestCase(unittest.TestCase):
         self.assertEqual(resolved, target, "the engine resolved the probe link differently")
         return token, url
 
-    def click_window(self, token):
+    def click_window(self):
         """Clicks the middle of the window, where the probe page's link or button lies."""
         since = time.monotonic()
         DESKTOP.click(PROGRAM.window, WINDOW_SIZE[0] // 2, WINDOW_SIZE[1] // 2)
@@ -222,7 +224,7 @@ class NavigationTest(KovalinTestCase):
                 token = new_token("inside")
                 target = SERVICE.url(host, f"/probe/page?t={token}&from=link")
                 self.show_link(target)
-                since = self.click_window(token)
+                since = self.click_window()
                 report = SERVICE.wait_loaded(token, PATIENCE, since=since)
                 self.assertEqual(report.host, host)
                 self.assertEqual(report.query["href"], target)
@@ -235,7 +237,7 @@ class NavigationTest(KovalinTestCase):
         """Clicks a link that leaves the service; the browser must get expected_launch exactly
         once and the window must stay where it was."""
         link_token, link_url = self.show_link(link_target)
-        since = self.click_window(link_token)
+        since = self.click_window()
         self.wait_clicked(link_token, since)
         poll(self.new_launches, PATIENCE, "the program to hand the address to the browser")
         time.sleep(SETTLE)  # a second launch would show up here
@@ -271,8 +273,9 @@ class NavigationTest(KovalinTestCase):
     def test_mail_and_phone_links_open_nothing(self):
         for target in ("mailto:someone@example.com?subject=Kovalin", "tel:+905551234567"):
             with self.subTest(target=target):
+                self.recorded_before = len(DESKTOP.recorded())
                 link_token, link_url = self.show_link(target)
-                since = self.click_window(link_token)
+                since = self.click_window()
                 self.wait_clicked(link_token, since)
                 self.assertStaysOn(link_token, link_url, since)
                 self.assertNothingHandedOn(target)
@@ -296,7 +299,7 @@ class NavigationTest(KovalinTestCase):
         self.assertEqual(framed.query["href"], framed_url)
         self.assertEqual(framed.query["top"], "false")
 
-        clicked_at = self.click_window(framed_token)
+        clicked_at = self.click_window()
         self.wait_clicked(framed_token, clicked_at)
         moved = SERVICE.wait_loaded(next_token, PATIENCE, since=clicked_at)
         self.assertEqual(moved.host, OTHER_HOST)
@@ -316,6 +319,7 @@ class NavigationTest(KovalinTestCase):
                     self.check_new_window_request(how, host)
 
     def check_new_window_request(self, how, host):
+        self.recorded_before = len(DESKTOP.recorded())
         windows_before = sorted(DESKTOP.client_windows())
         token = new_token("popup")
         page_token = new_token("opener")
@@ -324,7 +328,7 @@ class NavigationTest(KovalinTestCase):
             page_url = SERVICE.url(SERVICE_HOST, "/probe/popup?" + urllib.parse.urlencode(
                 {"t": page_token, "to": target}))
             self.show(page_url, page_token)
-            since = self.click_window(page_token)
+            since = self.click_window()
             opened = SERVICE.wait_for(
                 lambda: SERVICE.reports_for(page_token, "opened", since), PATIENCE,
                 "the page to report what window.open returned")[0].query
@@ -334,14 +338,14 @@ class NavigationTest(KovalinTestCase):
         elif how == "target=_blank link":
             target = SERVICE.url(host, f"/probe/page?t={token}")
             page_token, page_url = self.show_link(target, window_target="_blank")
-            since = self.click_window(page_token)
+            since = self.click_window()
             self.wait_clicked(page_token, since)
         else:
             target = SERVICE.url(host, "/probe/page")
             page_url = SERVICE.url(SERVICE_HOST, "/probe/form?" + urllib.parse.urlencode(
                 {"t": page_token, "to": target, "target_t": token}))
             self.show(page_url, page_token)
-            since = self.click_window(page_token)
+            since = self.click_window()
             self.wait_clicked(page_token, since)
         self.assertStaysOn(page_token, page_url, since)
         self.assertEqual(sorted(DESKTOP.client_windows()), windows_before,
