@@ -10,7 +10,8 @@ packages=(
   # unit tests, and fuzzing with clang's libFuzzer
   libgtest-dev libgmock-dev clang-14 libclang-rt-14-dev
   # end-to-end tests and the run script without a display
-  xvfb xauth openbox xdotool x11-utils imagemagick libnss-myhostname dbus python3
+  xvfb openbox xdotool x11-utils imagemagick libnss-myhostname dbus libglib2.0-bin
+  python3
 )
 # The project's JavaScript tests need Node.js with npm; a Node.js that is already installed
 # (with its own npm) is used as it is.

@@ -272,13 +272,14 @@ class Desktop:
     def resize(self, window, width, height):
         self.run(["xdotool", "windowsize", str(window), str(width), str(height)])
 
-    def click(self, window, x, y):
-        """A real click (XTEST) at a point of the window's client area."""
+    def click(self, window, x, y, button=1):
+        """A real click (XTEST) at a point of the window's client area; button 2 is the middle
+        button."""
         # No --sync: it waits for the pointer to move, forever if it is already there. The
         # server handles the motion before the click either way.
         # Raised first, so that nothing else on the screen takes the click.
         self.run(["xdotool", "windowactivate", "--sync", str(window)])
-        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1"])
+        self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
 
     def close_with_keyboard(self, window):
         """Alt+F4 on the window, as a person closes it: openbox turns it into WM_DELETE_WINDOW."""

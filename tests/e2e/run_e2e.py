@@ -162,10 +162,10 @@ class KovalinTestCase(unittest.TestCase):
         self.assertEqual(resolved, target, "the engine resolved the probe link differently")
         return token, url
 
-    def click_window(self):
+    def click_window(self, button=1):
         """Clicks the middle of the window, where the probe page's link or button lies."""
         since = time.monotonic()
-        DESKTOP.click(PROGRAM.window, WINDOW_SIZE[0] // 2, WINDOW_SIZE[1] // 2)
+        DESKTOP.click(PROGRAM.window, WINDOW_SIZE[0] // 2, WINDOW_SIZE[1] // 2, button)
         return since
 
     def wait_clicked(self, token, since):
@@ -256,6 +256,10 @@ class NavigationTest(KovalinTestCase):
             # These fail before any response: no TLS here, nobody listening there.
             "https": f"https://{OTHER_HOST}:{SERVICE.port}/probe/page?t={{t}}",
             "a host that does not answer": f"http://{OTHER_HOST}:{closed_port}/probe/page?t={{t}}",
+            # The address goes on as the page wrote it, escapes and all, not as the network
+            # layer rewrote it for sending.
+            "escapes": SERVICE.url(OTHER_HOST,
+                                   "/probe/a%2Fb/%7Euser/caf%C3%A9?t={t}&x=%41&y=a+b"),
         }
         for name, pattern in cases.items():
             with self.subTest(name):
@@ -269,6 +273,20 @@ class NavigationTest(KovalinTestCase):
         target = SERVICE.url(OTHER_HOST, f"/probe/page?t={token}&via=redirect")
         start = SERVICE.url(SERVICE_HOST, "/redirect?" + urllib.parse.urlencode({"to": target}))
         self.external_navigation(start, target, token)
+
+    def test_middle_clicks_open_nothing(self):
+        # A middle click asks for a new window, and new-window requests open nothing, whatever
+        # the host.
+        for host in (SERVICE_HOST, OTHER_HOST):
+            with self.subTest(host=host):
+                self.recorded_before = len(DESKTOP.recorded())
+                token = new_token("middle")
+                link_token, link_url = self.show_link(SERVICE.url(host, f"/probe/page?t={token}"))
+                since = self.click_window(button=2)
+                self.wait_clicked(link_token, since)
+                self.assertStaysOn(link_token, link_url, since)
+                self.assertNeverShown(token)
+                self.assertNothingHandedOn(f"a middle click on a link to {host}")
 
     def test_mail_and_phone_links_open_nothing(self):
         for target in ("mailto:someone@example.com?subject=Kovalin", "tel:+905551234567"):

@@ -325,6 +325,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         script = ("<script>addEventListener('load', function () {"
                   " const link = document.getElementById('go');"
                   " link.addEventListener('click', function () { kovalinProbe.beacon('clicked'); });"
+                  " link.addEventListener('auxclick', function () { kovalinProbe.beacon('clicked'); });"
                   " kovalinProbe.send('link', {resolved: link.href});"
                   "});</script>")
         self._html(page(token, f"Link {token}",

@@ -295,6 +295,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      // WebKit turns a middle click on a link into an ordinary navigation of the frame; it is a
+      // request for a new window, and like every new-window request it opens nothing.
+      if (webkit_navigation_action_get_navigation_type(action) ==
+              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+          webkit_navigation_action_get_mouse_button(action) == 2) {
+        verdict = desktop::NavigationVerdict::cancel;
+        break;
+      }
       verdict = navigation.before_request(request_uri(webkit_navigation_action_get_request(action)));
       break;
     }
@@ -303,11 +311,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       verdict = desktop::NavigationVerdict::cancel;
       break;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // The request's address, as the navigation (or its last redirect) asked for it: the
+      // response's copy has been through the network layer, which decodes some escapes.
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
-      const char* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
       verdict = navigation.on_response(
-          uri ? uri : request_uri(webkit_response_policy_decision_get_request(response_decision)),
+          request_uri(webkit_response_policy_decision_get_request(response_decision)),
           webkit_response_policy_decision_is_main_frame_main_resource(response_decision));
       break;
     }
@@ -324,8 +332,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
                         gpointer data) {
   const auto& navigation = static_cast<NativeWindow*>(data)->navigation;
-  const bool interrupted = error->domain == WEBKIT_POLICY_ERROR ||
-                           g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+  // Stopped by a policy decision (the navigation guard's own, among others) or replaced by the
+  // next navigation; every other failure, a refused port included, is the request's own.
+  const bool interrupted =
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
   const bool show_failure_page = navigation.on_top_level_failure(
       failing_uri ? failing_uri : "",
       interrupted ? desktop::LoadFailure::interrupted : desktop::LoadFailure::failed);
