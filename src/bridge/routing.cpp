@@ -156,8 +156,21 @@ void Router::route(RequestRecord request, const WebViewInfo& web_view, Responder
   // 1. A request that does not carry this run's key is dropped without an answer.
   if (!key_matches(request.invoke_key)) {
     if (diagnostic_) {
+      // The line names where the request came from (scheme, host and port only, since the rest
+      // of an address may hold what the page would not want written down).
+      std::string line(kWrongKeyDiagnostic);
+      line += " (sent from ";
+      line += request.origin.scheme();
+      if (const auto host = request.origin.host()) {
+        line += "://";
+        line += *host;
+        if (const auto port = request.origin.port()) line += ":" + std::to_string(*port);
+      } else {
+        line += ':';
+      }
+      line += ')';
       const std::lock_guard lock(diagnostic_lock_);
-      diagnostic_(kWrongKeyDiagnostic);
+      diagnostic_(line);
     }
     return;
   }

@@ -13,6 +13,7 @@ Exit status 0 when every check passed.
 """
 
 import argparse
+import json
 import os
 import secrets
 import shutil
@@ -30,8 +31,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, poll  # noqa: E402
-from service import (COOKIE_NAME, LOOKALIKE_HOST, OTHER_HOST, SERVICE_HOST,  # noqa: E402
-                     SUBDOMAIN_HOST, TestService)
+from service import (BRIDGE_CALLS, COOKIE_NAME, LOOKALIKE_HOST, OTHER_HOST,  # noqa: E402
+                     SERVICE_HOST, SUBDOMAIN_HOST, TestService)
 
 # How long to watch for something that must not happen (a launch of the browser, a new window,
 # the window leaving its page) after the action that could have caused it.
@@ -372,6 +373,84 @@ class NavigationTest(KovalinTestCase):
         self.assertNothingHandedOn(f"{how} to {host}")
 
 
+class BridgeTest(KovalinTestCase):
+    """The page bridge as a page meets it: every command it can name is refused (the channel's
+    fetch fails with its own texts), over the "ipc" protocol and over the message channel."""
+
+    EXPECTED = [f"Command {call[0]} not allowed by ACL" for call in BRIDGE_CALLS]
+    EXPECTED[9] = "missing channel id header"
+    EXPECTED[10] = "data not found"
+    LABELS = {"currentWindow": {"label": "main"}, "currentWebview": {"label": "main"}}
+
+    def program_log(self):
+        with open(os.path.join(DESKTOP.logs, "kovalin.log"), errors="replace") as f:
+            return f.read()
+
+    def wrong_key_lines(self, origin):
+        line = ("Kovalin: dropped a bridge request whose invoke key does not match this run's key"
+                f" (sent from {origin})")
+        return self.program_log().count(line)
+
+    def probe(self, host, blocked, calls=len(BRIDGE_CALLS), framed=False):
+        token = new_token("bridge")
+        probe_url = SERVICE.url(host, "/probe/bridge?" + urllib.parse.urlencode(
+            {"t": token, "blocked": "1" if blocked else "0", "calls": calls}))
+        if framed:
+            page_token = new_token("bridge-frame")
+            self.show(SERVICE.url(SERVICE_HOST, "/probe/frame?" + urllib.parse.urlencode(
+                {"t": page_token, "src": probe_url})), page_token)
+        else:
+            self.show(probe_url, token)
+        done = SERVICE.wait_for(lambda: SERVICE.reports_for(token, "done"), 30,
+                                "the bridge probe to finish")[0].query
+        answers = {int(r.query["i"]): r.query for r in SERVICE.reports_for(token, "answer")}
+        metadata = json.loads(SERVICE.reports_for(token, "metadata")[0].query["labels"])
+        return done, answers, metadata
+
+    def check_answers(self, answers, count):
+        self.assertEqual(sorted(answers), list(range(count)))
+        for i in range(count):
+            with self.subTest(command=BRIDGE_CALLS[i][0], i=i):
+                self.assertEqual(answers[i]["outcome"], "error")
+                self.assertEqual(json.loads(answers[i]["value"]), self.EXPECTED[i])
+
+    def test_every_command_is_refused_over_the_custom_protocol(self):
+        before = self.wrong_key_lines(f"http://{SERVICE_HOST}:{SERVICE.port}")
+        done, answers, metadata = self.probe(SERVICE_HOST, blocked=False)
+        self.assertEqual(metadata, self.LABELS)
+        self.check_answers(answers, len(BRIDGE_CALLS))
+        self.assertEqual(json.loads(done["violations"]), [])
+        # A wrong invoke key gets no answer at all, and one line in the error output.
+        self.assertEqual(done["protocol"], "pending")
+        self.assertEqual(done["channel"], "unanswered")
+        poll(lambda: self.wrong_key_lines(f"http://{SERVICE_HOST}:{SERVICE.port}") == before + 2,
+             PATIENCE, "one diagnostic line for each request with a wrong key")
+        self.assertNothingHandedOn("refused bridge commands")
+
+    def test_every_command_is_refused_over_the_message_channel(self):
+        done, answers, metadata = self.probe(SERVICE_HOST, blocked=True)
+        # The page's policy blocked the custom protocol: the calls went over the channel.
+        self.assertTrue(json.loads(done["violations"]), "the custom protocol was not blocked")
+        self.assertTrue(all(v.startswith("ipc") for v in json.loads(done["violations"])))
+        self.assertEqual(metadata, self.LABELS)
+        self.check_answers(answers, len(BRIDGE_CALLS))
+        self.assertEqual(done["channel"], "unanswered")
+        self.assertNothingHandedOn("refused bridge commands")
+
+    def test_a_frames_messages_carry_the_frames_own_address(self):
+        # A frame of another host inside a service page: its calls are answered in the frame,
+        # its metadata names the main window, and its channel message is taken as coming from
+        # the frame's own address (the wrong-key line names the frame's origin).
+        origin = f"http://{OTHER_HOST}:{SERVICE.port}"
+        before = self.wrong_key_lines(origin)
+        done, answers, metadata = self.probe(OTHER_HOST, blocked=False, calls=1, framed=True)
+        self.assertEqual(metadata, self.LABELS)
+        self.check_answers(answers, 1)
+        self.assertEqual(done["channel"], "unanswered")
+        poll(lambda: self.wrong_key_lines(origin) == before + 2, PATIENCE,
+             "the wrong-key lines to name the frame's origin")
+
+
 class ProfileTest(KovalinTestCase):
     def profile(self):
         return os.path.join(DESKTOP.data, OPTIONS.identifier)
@@ -433,7 +512,7 @@ def suite():
     """The checks in the order they are written: the window's first size is looked at before
     anything resizes it, and closing comes last."""
     ordered = unittest.TestSuite()
-    for case in (WindowTest, NavigationTest, ProfileTest, ClosingTest):
+    for case in (WindowTest, NavigationTest, BridgeTest, ProfileTest, ClosingTest):
         ordered.addTests(case(name) for name in vars(case) if name.startswith("test_"))
     return ordered
 

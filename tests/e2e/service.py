@@ -28,6 +28,81 @@ KNOWN_HOSTS = (SERVICE_HOST, SUBDOMAIN_HOST, OTHER_HOST, LOOKALIKE_HOST)
 
 COOKIE_NAME = "kovalin_e2e"
 
+# Every command a page can name, as the bridge probe calls them: [command, payload, options],
+# with no payload at all where the entry has only the command.
+BRIDGE_CALLS = [
+    ["plugin:opener|open_url", {"url": "https://example.com/"}],
+    ["plugin:opener|open_path", {"path": "/etc/hostname"}],
+    ["plugin:opener|reveal_item_in_dir", {"paths": ["/tmp"]}],
+    ["plugin:event|listen", {"event": "kovalin://probe", "target": {"kind": "Any"}, "handler": 7}],
+    ["plugin:event|unlisten", {"event": "kovalin://probe", "eventId": 7}],
+    ["plugin:event|emit", {"event": "kovalin://probe", "payload": {"n": 1}}],
+    ["plugin:event|emit_to", {"target": {"kind": "Window", "label": "main"}, "event": "x y"}],
+    ["plugin:window|start_dragging"],
+    ["plugin:window|internal_toggle_maximize"],
+    ["plugin:__KOVALIN_CHANNEL__|fetch", None],
+    ["plugin:__KOVALIN_CHANNEL__|fetch", None, {"headers": {"Kovalin-Channel-Id": "7"}}],
+    ["plugin:kovalin-made-up|anything", {}],
+    ["plugin:"],
+]
+
+# Calls every command above through the bridge, one after the other, and reports each answer;
+# then sends a request with a wrong invoke key over each transport it may use and reports
+# whether anything answered it.
+BRIDGE_SCRIPT = r"""
+<script>
+(function () {
+  const calls = %(calls)s;
+  const violations = [];
+  document.addEventListener('securitypolicyviolation', function (e) {
+    violations.push(e.blockedURI);
+  });
+  const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const wrongKey = 'wrong-key-0123456789';
+  async function wrongKeyOverProtocol() {
+    const sent = fetch('ipc://localhost/plugin%%3Aopener%%7Copen_url', {
+      method: 'POST', body: '{}',
+      headers: {'Content-Type': 'application/json', 'Kovalin-Callback': '1',
+                'Kovalin-Error': '2', 'Kovalin-Invoke-Key': wrongKey}});
+    return Promise.race([sent.then(() => 'answered', () => 'failed'),
+                         wait(1500).then(() => 'pending')]);
+  }
+  async function wrongKeyOverChannel() {
+    const bridge = window.__KOVALIN_BRIDGE__;
+    let answered = false;
+    const id = bridge.transformCallback(function () { answered = true; }, true);
+    window.ipc.postMessage(JSON.stringify({cmd: 'plugin:opener|open_url', callback: id,
+                                           error: id, payload: {}, options: {},
+                                           __KOVALIN_INVOKE_KEY__: wrongKey}));
+    await wait(1500);
+    return answered ? 'answered' : 'unanswered';
+  }
+  window.addEventListener('load', async function () {
+    const bridge = window.__KOVALIN_BRIDGE__;
+    await kovalinProbe.send('metadata', {labels: JSON.stringify(bridge && bridge.metadata)});
+    for (let i = 0; i < %(count)d; ++i) {
+      const call = calls[i];
+      let outcome, value;
+      try {
+        value = await (call.length === 1 ? bridge.invoke(call[0])
+                                         : bridge.invoke(call[0], call[1], call[2]));
+        outcome = 'ok';
+      } catch (e) {
+        value = e;
+        outcome = 'error';
+      }
+      await kovalinProbe.send('answer', {i: String(i), cmd: call[0], outcome: outcome,
+                                         value: JSON.stringify(value === undefined ? null : value)});
+    }
+    const protocol = %(protocol)s ? await wrongKeyOverProtocol() : 'not tried';
+    const channel = await wrongKeyOverChannel();
+    await kovalinProbe.send('done', {protocol: protocol, channel: channel,
+                                     violations: JSON.stringify(violations)});
+  });
+})();
+</script>
+"""
+
 # The script every probe page runs. It reports the page once it has loaded (with its own
 # location and whether it is the top-level document), and a top-level page keeps polling the
 # service: each poll is a sign of life that says which page the window shows, and may carry a
@@ -272,6 +347,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             "/probe/form": self._form_page,
             "/probe/frame": self._frame_page,
             "/probe/cookie": self._cookie_page,
+            "/probe/bridge": self._bridge_page,
             "/redirect": self._redirect,
         }.get(parts.path)
         if route is None:
@@ -371,6 +447,18 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._html(page(token, f"Frame {token}",
                         f'<div class=caption>page with a frame of {html.escape(source)}</div>'
                         f'<iframe src="{html.escape(source)}"></iframe>'))
+
+    def _bridge_page(self, record):
+        # With blocked=1 the page's policy keeps it from reaching the "ipc" protocol, so its
+        # calls fall back to the message channel. With calls=N only the first N calls are made.
+        token = record.query.get("t", "")
+        blocked = record.query.get("blocked") == "1"
+        count = min(int(record.query.get("calls", len(BRIDGE_CALLS))), len(BRIDGE_CALLS))
+        script = BRIDGE_SCRIPT % {"calls": json.dumps(BRIDGE_CALLS), "count": count,
+                                  "protocol": "false" if blocked else "true"}
+        headers = [("Content-Security-Policy", "connect-src 'self'")] if blocked else []
+        self._html(page(token, f"Bridge {token}", f"<div class=caption>bridge probe</div>",
+                        script), headers=headers)
 
     def _cookie_page(self, record):
         # Sets a lasting cookie with the response, and a local-storage item from the page.

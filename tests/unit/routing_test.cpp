@@ -395,6 +395,11 @@ TEST(RouterTest, WrongInvokeKeyGetsNoAnswerAndOneLineNamingNeitherKey) {
     harness.send("greet", "http://asset.localhost", wrong);
     EXPECT_TRUE(harness.answers.empty());
     ASSERT_EQ(harness.diagnostics.size(), 3u);
+    // Each line says where the request came from, by origin alone.
+    EXPECT_EQ(harness.diagnostics[0],
+              std::string(kWrongKeyDiagnostic) + " (sent from https://kovalin.app)");
+    EXPECT_EQ(harness.diagnostics[1],
+              std::string(kWrongKeyDiagnostic) + " (sent from http://asset.localhost)");
     for (const std::string& line : harness.diagnostics) {
       EXPECT_EQ(line.find('\n'), std::string::npos);
       EXPECT_EQ(line.find(kKey), std::string::npos);
