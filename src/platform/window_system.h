@@ -11,6 +11,7 @@
 #include "bridge/routing.h"
 #include "context/icons.h"
 #include "desktop/navigation_guard.h"
+#include "events/event_bus.h"
 #include "shell/result.h"
 #include "shell/window_request.h"
 
@@ -35,6 +36,10 @@ class WindowEvents {
   // The user asked to close the window; returns whether it is to be destroyed.
   virtual bool close_requested(const std::string& label) = 0;
   virtual void destroyed(const std::string& label) = 0;
+  // Something happened to a window (resized, moved, focused, ...), named as the event bus names
+  // it, with its payload.
+  virtual void window_event(const std::string& label, std::string_view event,
+                            nlohmann::json payload) = 0;
 
   // A request to the "ipc" protocol from the web view labelled `label` (nothing when the web
   // view it came from is gone). `respond` may be called later and from any thread.
@@ -58,6 +63,8 @@ class WindowSystem {
   virtual Result<void> create_window(const shell::WindowRequest& request, WebViewSpec web_view) = 0;
   // Destroys a window and its web view.
   virtual void destroy_window(const std::string& label) = 0;
+  // Runs a script in the top-level document of the web view labelled `label`, if it exists.
+  virtual void evaluate_script(const std::string& label, const std::string& script) = 0;
   // Runs the event loop, calling `on_ready` once at its start, until `exit` is called; returns
   // the exit code.
   virtual int run(const std::function<void()>& on_ready) = 0;

@@ -82,7 +82,10 @@ Application::Application(std::string invoke_key, std::string request_script,
                 platform::write_standard_error(text);
               },
               std::nullopt, platform::protocol_address_form(),
-              std::string(bridge::names::kAssetProtocol)) {}
+              std::string(bridge::names::kAssetProtocol)),
+      event_bus_([this](const std::string& webview_label, const std::string& script) {
+        if (window_system_) window_system_->evaluate_script(webview_label, script);
+      }) {}
 
 Application::~Application() = default;
 
@@ -128,14 +131,22 @@ void Application::run() {
   std::exit(code);
 }
 
-bool Application::close_requested(const std::string&) {
-  // No page can register a listener that vetoes closing, so every close request proceeds.
+bool Application::close_requested(const std::string& label) {
+  event_bus_.emit({std::string(events::names::kCloseRequested), label, nullptr});
+  // Only a page's listener could veto closing, and no page can register one: every close
+  // request proceeds.
   return true;
 }
 
 void Application::destroyed(const std::string& label) {
   windows_.erase(label);
+  event_bus_.emit({std::string(events::names::kDestroyed), label, nullptr});
   if (windows_.empty()) window_system_->exit(0);
+}
+
+void Application::window_event(const std::string& label, std::string_view event,
+                               nlohmann::json payload) {
+  event_bus_.emit({std::string(event), label, std::move(payload)});
 }
 
 std::optional<bridge::WebViewInfo> Application::web_view_info(const std::string& label) const {

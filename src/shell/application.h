@@ -9,6 +9,7 @@
 
 #include "bridge/bridge.h"
 #include "context/app_context.h"
+#include "events/event_bus.h"
 #include "platform/window_system.h"
 #include "shell/plugin.h"
 #include "shell/result.h"
@@ -71,6 +72,8 @@ class Application final : private platform::WindowEvents {
 
   bool close_requested(const std::string& label) override;
   void destroyed(const std::string& label) override;
+  void window_event(const std::string& label, std::string_view event,
+                    nlohmann::json payload) override;
   void ipc_request(const std::optional<std::string>& label, const bridge::HttpRequest& request,
                    std::function<void(bridge::HttpResponse)> respond) override;
   void channel_message(const std::string& label, std::string_view message,
@@ -84,6 +87,7 @@ class Application final : private platform::WindowEvents {
   SetupHook setup_hook_;
   context::AppContext context_;
   bridge::Bridge bridge_;
+  events::EventBus event_bus_;
   std::unique_ptr<platform::WindowSystem> window_system_;
   std::set<std::string> windows_;
 };

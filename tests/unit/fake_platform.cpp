@@ -17,11 +17,14 @@ class FakeWindowSystem final : public platform::WindowSystem {
     return {};
   }
   void destroy_window(const std::string&) override {}
+  void evaluate_script(const std::string& label, const std::string& script) override {
+    FakePlatform::get().evaluated.push_back(label + ": " + script);
+  }
   int run(const std::function<void()>& on_ready) override {
     on_ready();
     return 0;
   }
-  void exit(int) override {}
+  void exit(int code) override { FakePlatform::get().exit_code = code; }
 };
 
 }  // namespace
@@ -29,8 +32,10 @@ class FakeWindowSystem final : public platform::WindowSystem {
 
 namespace kovalin::platform {
 
-Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon&, WindowEvents&) {
+Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon&,
+                                                           WindowEvents& events) {
   if (auto& failure = testing::FakePlatform::get().fail_window_system) return Error{*failure};
+  testing::FakePlatform::get().events = &events;
   return std::unique_ptr<WindowSystem>(std::make_unique<testing::FakeWindowSystem>());
 }
 

@@ -19,6 +19,9 @@ struct CreatedWindow {
 struct FakePlatform {
   std::vector<CreatedWindow> windows;
   std::vector<std::string> opened_uris;
+  std::vector<std::string> evaluated;  // "label: script"
+  platform::WindowEvents* events = nullptr;  // the shell's side, to raise window events
+  int exit_code = -1;                        // what the shell asked the loop to exit with
   std::optional<std::filesystem::path> local_data_folder;
   std::optional<std::string> fail_window_system;  // makes create_window_system fail
   std::optional<std::string> fail_open_uri;       // makes open_uri fail

@@ -75,6 +75,9 @@ class GtkWindowSystem final : public WindowSystem {
 
   Result<void> create_window(const shell::WindowRequest& request, WebViewSpec web_view) override;
   void destroy_window(const std::string& label) override;
+  void evaluate_script(const std::string& label, const std::string& script) override {
+    evaluate(label, script);
+  }
   int run(const std::function<void()>& on_ready) override;
   void exit(int code) override;
 
@@ -347,6 +350,41 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 // `window.open` and the like: no window is given, so nothing opens and the page gets null.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The window's size and position as the window system last reported them, to tell a resize
+// from a move.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  auto* last = static_cast<Geometry*>(g_object_get_data(G_OBJECT(widget), "kovalin-geometry"));
+  if (last == nullptr) {
+    last = new Geometry{};
+    g_object_set_data_full(G_OBJECT(widget), "kovalin-geometry", last,
+                           [](gpointer p) { delete static_cast<Geometry*>(p); });
+  }
+  const int scale = gtk_widget_get_scale_factor(widget);
+  if (event->width != last->width || event->height != last->height) {
+    native->system->events().window_event(
+        native->label, events::names::kResized,
+        {{"width", event->width * scale}, {"height", event->height * scale}});
+  }
+  if (event->x != last->x || event->y != last->y) {
+    native->system->events().window_event(native->label, events::names::kMoved,
+                                          {{"x", event->x * scale}, {"y", event->y * scale}});
+  }
+  *last = Geometry{event->x, event->y, event->width, event->height};
+  return FALSE;
+}
+
+gboolean on_focus_change(GtkWidget*, GdkEventFocus* event, gpointer data) {
+  auto* native = static_cast<NativeWindow*>(data);
+  native->system->events().window_event(
+      native->label, event->in ? events::names::kFocused : events::names::kBlurred, nullptr);
+  return FALSE;
+}
+
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   if (native->system->events().close_requested(native->label)) {
@@ -359,7 +397,9 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   GtkWindowSystem* system = native->system;
   const std::string label = native->label;
-  // The web view goes with the window; it must not call into the state freed here.
+  // The window and its web view go on emitting while they are taken down; none of them may call
+  // into the state freed here.
+  g_signal_handlers_disconnect_by_data(native->window, native);
   g_signal_handlers_disconnect_by_data(native->web_view, native);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(native->web_view),
                                        native);
@@ -434,6 +474,9 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   g_signal_connect(view, "create", G_CALLBACK(on_create), state);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), state);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), state);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure_event), state);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), state);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), state);
   g_signal_connect(content, "script-message-received::kovalin", G_CALLBACK(on_channel_message),
                    state);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kChannelHandler,
