@@ -16,7 +16,7 @@ CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j2
 
 mkdir -p "$build/artifacts"
-for target in ipc_request channel_message patterns; do
+for target in ipc_request channel_message patterns url; do
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   dict=()
