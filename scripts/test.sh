@@ -17,7 +17,7 @@ cmake --build --preset debug
 ctest --preset debug
 
 cmake --preset asan
-cmake --build --preset asan --target kovalin-unit-tests
+cmake --build --preset asan --target kovalin-unit-tests url-diff-probe
 ctest --preset asan
 
 # The readers of outside input (bridge requests, channel messages, grant patterns) under
