@@ -16,7 +16,8 @@
 namespace {
 
 void check(bool condition) {
-  if (!condition) std::abort();
+  if (!condition)
+    std::abort();
 }
 
 }  // namespace
@@ -26,14 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Lines lines(data, size);
   std::string_view address = lines.next();
   const bool windows = !address.empty() && address.front() == 'W';
-  if (windows) address.remove_prefix(1);
+  if (windows)
+    address.remove_prefix(1);
   const std::string_view text = lines.rest();
 
   // The parser alone: whatever it reads can be written again.
   if (auto message = bridge::parse_channel_message(text); message.ok()) {
     (void)message.value().payload.dump();
-    (void)nlohmann::json(message.value().cmd).dump(-1, ' ', false,
-                                                   nlohmann::json::error_handler_t::replace);
+    (void)nlohmann::json(message.value().cmd)
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 
   // The whole handler: at most one script per message, never a raw line separator in it.

@@ -17,7 +17,8 @@ namespace kovalin::fuzz {
 inline std::vector<shell::Plugin> program_plugins() {
   std::vector<shell::Plugin> plugins{
       shell::Plugin{"opener", std::nullopt, desktop::link_opener_commands()}};
-  for (auto& plugin : bridge::shell_plugins()) plugins.push_back(std::move(plugin));
+  for (auto& plugin : bridge::shell_plugins())
+    plugins.push_back(std::move(plugin));
   return plugins;
 }
 
@@ -44,11 +45,14 @@ struct FuzzBridges {
   context::AccessTable shipped = context::build_access_table();
   context::AccessTable granting = granting_table();
   std::vector<shell::Plugin> plugins = program_plugins();
-  bridge::Bridge windows{std::string(kFuzzInvokeKey), shipped, plugins,
-                         [](std::string_view) {}, std::nullopt,
-                         bridge::ProtocolAddressForm::http_host};
-  bridge::Bridge linux_form{std::string(kFuzzInvokeKey), granting, plugins,
-                            [](std::string_view) {}, Url::parse("http://localhost:5173/"),
+  bridge::Bridge windows{
+      std::string(kFuzzInvokeKey), shipped,      plugins,
+      [](std::string_view) {},     std::nullopt, bridge::ProtocolAddressForm::http_host};
+  bridge::Bridge linux_form{std::string(kFuzzInvokeKey),
+                            granting,
+                            plugins,
+                            [](std::string_view) {},
+                            Url::parse("http://localhost:5173/"),
                             bridge::ProtocolAddressForm::scheme_host};
 };
 

@@ -19,7 +19,8 @@
 namespace {
 
 void check(bool condition) {
-  if (!condition) std::abort();
+  if (!condition)
+    std::abort();
 }
 
 }  // namespace
@@ -36,18 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<bridge::WebViewInfo> web_view;
   if (const std::string_view labels = lines.next(); !labels.empty()) {
     const std::size_t bar = labels.find('|');
-    web_view = bridge::WebViewInfo{std::string(labels.substr(0, bar)),
-                                   bar == std::string_view::npos
-                                       ? std::string(labels)
-                                       : std::string(labels.substr(bar + 1)),
-                                   {"ipc", "asset"}};
+    web_view = bridge::WebViewInfo{
+        std::string(labels.substr(0, bar)),
+        bar == std::string_view::npos ? std::string(labels) : std::string(labels.substr(bar + 1)),
+        {"ipc", "asset"}};
   }
   while (!lines.empty()) {
     const std::string_view line = lines.next();
-    if (line.empty()) break;
+    if (line.empty())
+      break;
     const std::size_t colon = line.find(':');
     std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);
-    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (!value.empty() && value.front() == ' ')
+      value.remove_prefix(1);
     request.headers.add(std::string(line.substr(0, colon)), std::string(value));
   }
   const std::string_view body = lines.rest();

@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // "*" around a matching pattern still matches.
-  if (matched && !bridge::glob_match("*" + std::string(pattern) + "*", subject)) std::abort();
+  if (matched && !bridge::glob_match("*" + std::string(pattern) + "*", subject))
+    std::abort();
 
-  if (const auto url = Url::parse(subject)) (void)bridge::url_pattern_match(pattern, *url);
+  if (const auto url = Url::parse(subject))
+    (void)bridge::url_pattern_match(pattern, *url);
   return 0;
 }

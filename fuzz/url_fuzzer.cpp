@@ -12,13 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kovalin;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto url = Url::parse(input);
-  if (!url) return 0;
+  if (!url)
+    return 0;
   const auto again = Url::parse(url->href());
   if (!again || again->href() != url->href() || again->host() != url->host() ||
       again->port() != url->port() || again->scheme() != url->scheme()) {
     std::abort();
   }
-  if (url->href().find(url->scheme()) != 0) std::abort();
+  if (url->href().find(url->scheme()) != 0)
+    std::abort();
   if (const auto host = url->host(); host && url->href().find(*host) == std::string::npos) {
     std::abort();
   }

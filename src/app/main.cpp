@@ -1,3 +1,5 @@
 #include "app/startup.h"
 
-int main() { kovalin::app::run_startup_sequence(); }
+int main() {
+  kovalin::app::run_startup_sequence();
+}

@@ -7,7 +7,8 @@ namespace kovalin::app {
 
 NavigationOutcome navigation_rule(const Url& target, std::string_view service_host) {
   if (const auto host = target.host()) {
-    if (*host == service_host) return NavigationOutcome::allow;
+    if (*host == service_host)
+      return NavigationOutcome::allow;
     if (host->size() > service_host.size() && host->ends_with(service_host) &&
         (*host)[host->size() - service_host.size() - 1] == '.') {
       return NavigationOutcome::allow;

@@ -41,13 +41,16 @@ void run_startup_sequence() {
   auto thread = platform::run_on_thread_and_wait("context-builder", kContextThreadStack, [&] {
     set_current_thread_name("context-builder");
     auto built = context::build_app_context(build_settings().identifier);
-    if (!built) fatal_stop(built.error().message);
+    if (!built)
+      fatal_stop(built.error().message);
     context.emplace(std::move(built).value());
   });
-  if (!thread) fatal_stop("unable to create thread with 8MiB stack: " + thread.error().message);
+  if (!thread)
+    fatal_stop("unable to create thread with 8MiB stack: " + thread.error().message);
 
   auto app = std::move(builder).build(std::move(*context));
-  if (!app) fatal_stop("Kovalin başlatılamadı: " + app.error().message);
+  if (!app)
+    fatal_stop("Kovalin başlatılamadı: " + app.error().message);
   app.value()->run();
 }
 

@@ -33,17 +33,22 @@ class Headers {
   // The first value of a header; nothing when it is absent.
   std::optional<std::string_view> get(std::string_view name) const {
     for (const auto& [n, v] : entries_) {
-      if (same_name(n, name)) return std::string_view(v);
+      if (same_name(n, name))
+        return std::string_view(v);
     }
     return std::nullopt;
   }
   const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
 
   static bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+      return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-      if (lower(a[i]) != lower(b[i])) return false;
+      const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+      };
+      if (lower(a[i]) != lower(b[i]))
+        return false;
     }
     return true;
   }
@@ -71,7 +76,7 @@ struct RequestRecord {
 struct Answer {
   enum class Kind { success_json, success_bytes, failure };
   Kind kind = Kind::failure;
-  std::string json;                // success_json: JSON text; failure: JSON text of the value
+  std::string json;                 // success_json: JSON text; failure: JSON text of the value
   std::vector<std::uint8_t> bytes;  // success_bytes
 
   static Answer failure(std::string_view text) {

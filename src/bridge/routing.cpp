@@ -164,7 +164,8 @@ void Router::route(RequestRecord request, const WebViewInfo& web_view, Responder
       if (const auto host = request.origin.host()) {
         line += "://";
         line += *host;
-        if (const auto port = request.origin.port()) line += ":" + std::to_string(*port);
+        if (const auto port = request.origin.port())
+          line += ":" + std::to_string(*port);
       } else {
         line += ':';
       }

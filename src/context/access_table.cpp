@@ -21,12 +21,14 @@ PluginPermissions plugin_permissions(std::initializer_list<std::string_view> com
   for (std::string_view command : commands) {
     std::string name(command);
     for (char& c : name) {
-      if (c == '_') c = '-';
+      if (c == '_')
+        c = '-';
     }
     entry.permissions.push_back(Permission{"allow-" + name, {std::string(command)}, {}, {}});
     entry.permissions.push_back(Permission{"deny-" + name, {}, {std::string(command)}, {}});
   }
-  for (std::string_view permission : defaults) entry.default_set.emplace_back(permission);
+  for (std::string_view permission : defaults)
+    entry.default_set.emplace_back(permission);
   return entry;
 }
 
@@ -43,10 +45,11 @@ const std::vector<CommandGrant>* AccessTable::denied(std::string_view command) c
 AccessTable build_access_table() {
   AccessTable table;
   auto& catalogue = table.catalogue;
-  catalogue.emplace("core", plugin_permissions({}, {"core:app:default", "core:event:default",
-                                                    "core:image:default", "core:menu:default",
-                                                    "core:path:default", "core:resources:default",
-                                                    "core:webview:default", "core:window:default"}));
+  catalogue.emplace(
+      "core",
+      plugin_permissions({}, {"core:app:default", "core:event:default", "core:image:default",
+                              "core:menu:default", "core:path:default", "core:resources:default",
+                              "core:webview:default", "core:window:default"}));
   catalogue.emplace("core:app", plugin_permissions({"version", "name", "identifier"},
                                                    {"allow-version", "allow-name"}));
   catalogue.emplace("core:event", plugin_permissions({"listen", "unlisten", "emit", "emit_to"},

@@ -17,13 +17,18 @@ Result<AppContext> build_app_context(std::string_view identifier) {
                          "icons/icon.icns", "icons/icon.ico"};
 
   auto version = parse_semver(kVersion);
-  if (!version) return version.error();
+  if (!version)
+    return version.error();
 
-  PackageInfo package{std::string(kProductName), std::move(version).value(), "",
-                      "Kovalin masaüstü", "kovalin"};
+  PackageInfo package{std::string(kProductName), std::move(version).value(), "", "Kovalin masaüstü",
+                      "kovalin"};
 
-  return AppContext{std::move(config),    std::move(package),    program_assets(),
-                    default_window_icon(), build_access_table(), RequestPattern::brownfield,
+  return AppContext{std::move(config),
+                    std::move(package),
+                    program_assets(),
+                    default_window_icon(),
+                    build_access_table(),
+                    RequestPattern::brownfield,
                     {}};
 }
 

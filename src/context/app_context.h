@@ -30,12 +30,12 @@ struct Config {
   std::string frontend_dist;
   std::vector<std::string> bundle_icons;
 
-  std::vector<WindowConfig> windows;           // none: the setup hook creates the only window
-  std::optional<std::string> csp;              // none: no policy added to served documents
-  bool freeze_prototype = false;               // the prototype-freezing script is left out
-  std::vector<std::string> capabilities;       // none: the access table grants nothing
+  std::vector<WindowConfig> windows;      // none: the setup hook creates the only window
+  std::optional<std::string> csp;         // none: no policy added to served documents
+  bool freeze_prototype = false;          // the prototype-freezing script is left out
+  std::vector<std::string> capabilities;  // none: the access table grants nothing
   std::optional<std::map<std::string, std::string>> headers;  // no custom response headers
-  bool with_global_bridge_api = false;         // no plugin's global API script compiled in
+  bool with_global_bridge_api = false;            // no plugin's global API script compiled in
   std::map<std::string, nlohmann::json> plugins;  // every plugin on its built-in defaults
 };
 

@@ -10,21 +10,24 @@ namespace kovalin::context {
 
 std::optional<std::span<const std::uint8_t>> EmbeddedAssets::find(std::string_view path) const {
   for (const Entry& entry : entries_) {
-    if (entry.path == path) return entry.compressed;
+    if (entry.path == path)
+      return entry.compressed;
   }
   return std::nullopt;
 }
 
 Result<std::string> EmbeddedAssets::read(std::string_view path) const {
   const auto stored = find(path);
-  if (!stored) return Error{"asset not found: " + std::string(path)};
+  if (!stored)
+    return Error{"asset not found: " + std::string(path)};
   return brotli_decode(*stored);
 }
 
 Result<std::string> brotli_decode(std::span<const std::uint8_t> compressed) {
   const std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
-  if (!state) return Error{"out of memory"};
+  if (!state)
+    return Error{"out of memory"};
   std::string out;
   const std::uint8_t* next_in = compressed.data();
   std::size_t available_in = compressed.size();
@@ -37,7 +40,8 @@ Result<std::string> brotli_decode(std::span<const std::uint8_t> compressed) {
     out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - available_out);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
-        if (available_in != 0) return Error{"brotli stream followed by extra bytes"};
+        if (available_in != 0)
+          return Error{"brotli stream followed by extra bytes"};
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;

@@ -6,9 +6,13 @@
 
 namespace kovalin::desktop {
 
-shell::Plugin link_opener_plugin() { return shell::Plugin{"opener", std::string(bridge::link_opener_click_script()),
-                       link_opener_commands()}; }
+shell::Plugin link_opener_plugin() {
+  return shell::Plugin{"opener", std::string(bridge::link_opener_click_script()),
+                       link_opener_commands()};
+}
 
-Result<void> open_url(const std::string& url) { return platform::open_uri(url); }
+Result<void> open_url(const std::string& url) {
+  return platform::open_uri(url);
+}
 
 }  // namespace kovalin::desktop

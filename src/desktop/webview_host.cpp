@@ -6,7 +6,8 @@ namespace kovalin::desktop {
 
 Result<std::optional<std::filesystem::path>> prepare_profile_folder(
     const std::optional<std::filesystem::path>& local_data_folder, std::string_view identifier) {
-  if (!local_data_folder) return std::optional<std::filesystem::path>{};
+  if (!local_data_folder)
+    return std::optional<std::filesystem::path>{};
   std::filesystem::path folder = *local_data_folder / std::filesystem::path(identifier);
   std::error_code error;
   const auto status = std::filesystem::status(folder, error);

@@ -21,10 +21,12 @@ void EventBus::emit(const Event& event) const {
   {
     const std::lock_guard lock(lock_);
     for (const Listener& listener : listeners_) {
-      if (listener.event == event.name) targets[listener.webview_label].push_back(listener.id);
+      if (listener.event == event.name)
+        targets[listener.webview_label].push_back(listener.id);
     }
   }
-  if (targets.empty() || !deliver_) return;
+  if (targets.empty() || !deliver_)
+    return;
 
   const nlohmann::json data{{"event", event.name}, {"payload", event.payload}};
   for (const auto& [webview, ids] : targets) {

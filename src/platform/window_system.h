@@ -19,7 +19,7 @@ namespace kovalin::platform {
 
 // What a web view is made with, beyond its window's request.
 struct WebViewSpec {
-  std::string url;                                 // first address to load
+  std::string url;                                   // first address to load
   std::optional<std::filesystem::path> data_folder;  // none: the engine's own default place
   desktop::NavigationGuard navigation;
   // Scripts every document (and every frame) runs before its own, in this order.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "bridge/page_scripts.h"
 #include "bridge/names.h"
+#include "bridge/page_scripts.h"
 #include "bridge/shell_plugins.h"
 #include "desktop/webview_host.h"
 #include "platform/process.h"
@@ -23,9 +23,12 @@ const std::vector<std::string>& custom_protocols() {
 // The page script of one of the shell's own plugins, by name; nothing for those without one.
 std::optional<std::string> shell_plugin_script(std::string_view name,
                                                const bridge::PlatformValues& values) {
-  if (name == "path") return bridge::path_plugin_script(values);
-  if (name == "event") return std::string(bridge::event_plugin_script());
-  if (name == "window") return std::string(bridge::window_plugin_script());
+  if (name == "path")
+    return bridge::path_plugin_script(values);
+  if (name == "event")
+    return std::string(bridge::event_plugin_script());
+  if (name == "window")
+    return std::string(bridge::window_plugin_script());
   return std::nullopt;
 }
 
@@ -42,12 +45,15 @@ Builder::Builder(std::string invoke_key, std::string request_script)
       setup_hook_([](Application&) { return Result<void>{}; }) {}
 
 Result<void> Builder::register_plugin(Plugin plugin) {
-  if (auto checked = check_plugin_name(plugin.name); !checked) return checked;
+  if (auto checked = check_plugin_name(plugin.name); !checked)
+    return checked;
   append_replacing(plugins_, std::move(plugin));
   return {};
 }
 
-void Builder::set_setup_hook(SetupHook hook) { setup_hook_ = std::move(hook); }
+void Builder::set_setup_hook(SetupHook hook) {
+  setup_hook_ = std::move(hook);
+}
 
 Result<std::unique_ptr<Application>> Builder::build(context::AppContext context) && {
   // The shell's own plugins come after the registered ones, under the same replacing rule; their
@@ -75,16 +81,18 @@ Application::Application(std::string invoke_key, std::string request_script,
       plugins_(std::move(plugins)),
       setup_hook_(std::move(setup_hook)),
       context_(std::move(context)),
-      bridge_(std::move(invoke_key), context_.access_table, plugins_,
-              [](std::string_view line) {
-                std::string text(line);
-                text += '\n';
-                platform::write_standard_error(text);
-              },
-              std::nullopt, platform::protocol_address_form(),
-              std::string(bridge::names::kAssetProtocol)),
+      bridge_(
+          std::move(invoke_key), context_.access_table, plugins_,
+          [](std::string_view line) {
+            std::string text(line);
+            text += '\n';
+            platform::write_standard_error(text);
+          },
+          std::nullopt, platform::protocol_address_form(),
+          std::string(bridge::names::kAssetProtocol)),
       event_bus_([this](const std::string& webview_label, const std::string& script) {
-        if (window_system_) window_system_->evaluate_script(webview_label, script);
+        if (window_system_)
+          window_system_->evaluate_script(webview_label, script);
       }) {}
 
 Application::~Application() = default;
@@ -95,13 +103,15 @@ Result<void> Application::build_window(WindowRequest request) {
   }
   auto data_folder =
       desktop::prepare_profile_folder(platform::local_data_folder(), context_.config.identifier);
-  if (!data_folder) return data_folder.error();
+  if (!data_folder)
+    return data_folder.error();
 
   // The web view host's message-channel script runs first, then the bridge's list.
-  bridge::WebViewScriptInputs inputs{request.label, request.label, false,
-                                     context_.config.freeze_prototype, {}, {}};
+  bridge::WebViewScriptInputs inputs{
+      request.label, request.label, false, context_.config.freeze_prototype, {}, {}};
   for (const Plugin& plugin : plugins_) {
-    if (plugin.page_script) inputs.plugin_scripts.emplace_back(*plugin.page_script);
+    if (plugin.page_script)
+      inputs.plugin_scripts.emplace_back(*plugin.page_script);
   }
   std::vector<std::string> scripts{std::string(bridge::message_channel_script())};
   for (auto& record :
@@ -141,7 +151,8 @@ bool Application::close_requested(const std::string& label) {
 void Application::destroyed(const std::string& label) {
   windows_.erase(label);
   event_bus_.emit({std::string(events::names::kDestroyed), label, nullptr});
-  if (windows_.empty()) window_system_->exit(0);
+  if (windows_.empty())
+    window_system_->exit(0);
 }
 
 void Application::window_event(const std::string& label, std::string_view event,
@@ -151,7 +162,8 @@ void Application::window_event(const std::string& label, std::string_view event,
 
 std::optional<bridge::WebViewInfo> Application::web_view_info(const std::string& label) const {
   // Each window holds one web view of the same label.
-  if (!windows_.contains(label)) return std::nullopt;
+  if (!windows_.contains(label))
+    return std::nullopt;
   return bridge::WebViewInfo{label, label, custom_protocols()};
 }
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/bridge.h"

@@ -13,7 +13,9 @@ void set_current_thread_name(std::string name) {
   thread_name = std::move(name);
 }
 
-const std::string& current_thread_name() { return thread_name; }
+const std::string& current_thread_name() {
+  return thread_name;
+}
 
 std::string fatal_report(std::string_view thread, const std::source_location& where,
                          std::string_view message) {

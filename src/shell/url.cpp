@@ -880,7 +880,8 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = to_lower(c);
+  for (char& c : out)
+    c = to_lower(c);
   return out;
 }
 

@@ -49,7 +49,7 @@ struct WindowRequest {
   bool transparent = false;
   bool always_on_top = false;
   bool always_on_bottom = false;
-  std::optional<Theme> theme;  // none: follows the system
+  std::optional<Theme> theme;            // none: follows the system
   NavigationHandler navigation_handler;  // none: every navigation is allowed
 };
 

@@ -28,10 +28,10 @@ TEST(AppContext, CarriesTheProgramsIdentityAndSettings) {
   EXPECT_EQ(ctx.config.version, "0.1.0");
   EXPECT_EQ(ctx.config.identifier, "app.kovalin.test");
   EXPECT_EQ(ctx.config.frontend_dist, "placeholder");
-  EXPECT_EQ(ctx.config.bundle_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(
+      ctx.config.bundle_icons,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_TRUE(ctx.config.windows.empty());
   EXPECT_FALSE(ctx.config.csp.has_value());
   EXPECT_FALSE(ctx.config.freeze_prototype);

@@ -34,12 +34,15 @@ namespace kovalin::platform {
 
 Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon&,
                                                            WindowEvents& events) {
-  if (auto& failure = testing::FakePlatform::get().fail_window_system) return Error{*failure};
+  if (auto& failure = testing::FakePlatform::get().fail_window_system)
+    return Error{*failure};
   testing::FakePlatform::get().events = &events;
   return std::unique_ptr<WindowSystem>(std::make_unique<testing::FakeWindowSystem>());
 }
 
-bridge::PlatformValues page_script_values() { return {"linux", "/", ":"}; }
+bridge::PlatformValues page_script_values() {
+  return {"linux", "/", ":"};
+}
 
 bridge::ProtocolAddressForm protocol_address_form() {
   return bridge::ProtocolAddressForm::scheme_host;
@@ -52,7 +55,8 @@ std::optional<std::filesystem::path> local_data_folder() {
 Result<void> open_uri(const std::string& uri) {
   auto& platform = testing::FakePlatform::get();
   platform.opened_uris.push_back(uri);
-  if (platform.fail_open_uri) return Error{*platform.fail_open_uri};
+  if (platform.fail_open_uri)
+    return Error{*platform.fail_open_uri};
   return {};
 }
 

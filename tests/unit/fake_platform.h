@@ -19,7 +19,7 @@ struct CreatedWindow {
 struct FakePlatform {
   std::vector<CreatedWindow> windows;
   std::vector<std::string> opened_uris;
-  std::vector<std::string> evaluated;  // "label: script"
+  std::vector<std::string> evaluated;        // "label: script"
   platform::WindowEvents* events = nullptr;  // the shell's side, to raise window events
   int exit_code = -1;                        // what the shell asked the loop to exit with
   std::optional<std::filesystem::path> local_data_folder;

@@ -69,8 +69,7 @@ TEST(NavigationRule, ComparesAgainstTheServiceHostAsGiven) {
       {"[::1]", "http://[::1]/", NavigationOutcome::allow},
       {"[::1]", "http://[::2]/", NavigationOutcome::open_externally},
       {"kovalin.localhost", "http://x.kovalin.localhost:47811/", NavigationOutcome::allow},
-      {"kovalin.localhost", "http://kovalin.localhost.:47811/",
-       NavigationOutcome::open_externally},
+      {"kovalin.localhost", "http://kovalin.localhost.:47811/", NavigationOutcome::open_externally},
   };
   for (const Case& c : cases) {
     const auto url = Url::parse(c.target);
@@ -84,9 +83,8 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     FakePlatform::get().reset();
     shell::Builder builder("k", "request script");
-    builder.set_setup_hook([this](shell::Application& app) {
-      return create_main_window(app, service_url_);
-    });
+    builder.set_setup_hook(
+        [this](shell::Application& app) { return create_main_window(app, service_url_); });
     auto ctx = context::build_app_context("app.kovalin.test");
     ASSERT_TRUE(ctx.ok());
     auto built = std::move(builder).build(std::move(ctx).value());
@@ -111,8 +109,8 @@ TEST_F(MainWindow, IsRequestedAsTheProgramWantsIt) {
   EXPECT_EQ(request.min_width, 380);
   EXPECT_EQ(request.min_height, 560);
   EXPECT_FALSE(request.max_width || request.max_height || request.position || request.theme);
-  EXPECT_TRUE(request.resizable && request.minimizable && request.maximizable &&
-              request.closable && request.decorations && request.visible && request.focused);
+  EXPECT_TRUE(request.resizable && request.minimizable && request.maximizable && request.closable &&
+              request.decorations && request.visible && request.focused);
   EXPECT_FALSE(request.maximized || request.fullscreen || request.transparent ||
                request.always_on_top || request.always_on_bottom);
   // No local data folder is known to the stand-in, so the engine keeps its own default place.

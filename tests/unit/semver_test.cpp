@@ -29,10 +29,26 @@ TEST(SemVer, ParsesValidVersions) {
 }
 
 TEST(SemVer, RefusesAnythingElse) {
-  for (std::string_view text :
-       {"", "0", "0.1", "0.1.0.0", "v0.1.0", " 0.1.0", "0.1.0 ", "01.1.0", "0.01.0", "0.1.00",
-        "0.1.0-", "0.1.0+", "0.1.0-a..b", "0.1.0-01", "0.1.0-a_b", "0.1.0+a+b", "-1.0.0",
-        "0.1.x", "18446744073709551616.0.0", "0.1.0-é"}) {
+  for (std::string_view text : {"",
+                                "0",
+                                "0.1",
+                                "0.1.0.0",
+                                "v0.1.0",
+                                " 0.1.0",
+                                "0.1.0 ",
+                                "01.1.0",
+                                "0.01.0",
+                                "0.1.00",
+                                "0.1.0-",
+                                "0.1.0+",
+                                "0.1.0-a..b",
+                                "0.1.0-01",
+                                "0.1.0-a_b",
+                                "0.1.0+a+b",
+                                "-1.0.0",
+                                "0.1.x",
+                                "18446744073709551616.0.0",
+                                "0.1.0-é"}) {
     const auto parsed = parse_semver(text);
     ASSERT_FALSE(parsed.ok()) << '"' << text << '"';
     EXPECT_NE(parsed.error().message.find(text), std::string::npos);

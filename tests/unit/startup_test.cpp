@@ -31,7 +31,8 @@ TEST(InvokeKey, EncodesEachBigEndianGroupAsFiveZ85Digits) {
       {{0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04, 0x7F, 0x00, 0x00, 0x01, 0x01, 0x02, 0x03, 0x04},
        "000000rJuaE/GDH0rJua"},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::encode_invoke_key(c.bytes), c.key);
+  for (const Case& c : cases)
+    EXPECT_EQ(app::encode_invoke_key(c.bytes), c.key);
 }
 
 TEST(InvokeKey, EveryRunGetsANewKeyOfTwentyAlphabetCharacters) {
@@ -51,7 +52,8 @@ TEST(InvokeKey, EveryRunGetsANewKeyOfTwentyAlphabetCharacters) {
 
 std::vector<std::string> names(const shell::Builder& builder) {
   std::vector<std::string> out;
-  for (const auto& plugin : builder.plugins()) out.push_back(plugin.name);
+  for (const auto& plugin : builder.plugins())
+    out.push_back(plugin.name);
   return out;
 }
 

@@ -28,7 +28,8 @@ struct NativeWindow {
   std::vector<WebKitURISchemeRequest*> unanswered;
 
   ~NativeWindow() {
-    for (WebKitURISchemeRequest* request : unanswered) g_object_unref(request);
+    for (WebKitURISchemeRequest* request : unanswered)
+      g_object_unref(request);
   }
 };
 
@@ -101,7 +102,8 @@ class GtkWindowSystem final : public WindowSystem {
 };
 
 GtkWindowSystem::~GtkWindowSystem() {
-  for (auto& [folder, context] : contexts_) g_object_unref(context);
+  for (auto& [folder, context] : contexts_)
+    g_object_unref(context);
 }
 
 NativeWindow* GtkWindowSystem::find(const std::string& label) {
@@ -111,7 +113,8 @@ NativeWindow* GtkWindowSystem::find(const std::string& label) {
 
 NativeWindow* GtkWindowSystem::find(WebKitWebView* web_view) {
   for (auto& [label, native] : windows_) {
-    if (native->web_view == web_view) return native.get();
+    if (native->web_view == web_view)
+      return native.get();
   }
   return nullptr;
 }
@@ -124,7 +127,8 @@ WebKitWebContext* GtkWindowSystem::context_for(
     const std::optional<std::filesystem::path>& data_folder,
     const std::vector<std::string>& custom_protocols) {
   const std::string key = data_folder ? data_folder->string() : std::string();
-  if (auto it = contexts_.find(key); it != contexts_.end()) return it->second;
+  if (auto it = contexts_.find(key); it != contexts_.end())
+    return it->second;
 
   WebKitWebContext* context = nullptr;
   if (data_folder) {
@@ -134,9 +138,9 @@ WebKitWebContext* GtkWindowSystem::context_for(
         "base-data-directory", key.c_str(), "base-cache-directory", caches.c_str(), nullptr);
     // Cookies are kept in memory only unless they are given a file of their own.
     const std::string cookies = (*data_folder / "cookies.sqlite").string();
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
-                                                 cookies.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
   } else {
@@ -157,11 +161,13 @@ WebKitWebContext* GtkWindowSystem::context_for(
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   std::vector<std::uint8_t> body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
+  if (stream == nullptr)
+    return body;
   std::uint8_t buffer[16384];
   while (true) {
     const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
+    if (n <= 0)
+      break;
     body.insert(body.end(), buffer, buffer + n);
   }
   g_object_unref(stream);
@@ -195,13 +201,15 @@ class PendingRequest {
  public:
   PendingRequest(GtkWindowSystem* system, WebKitURISchemeRequest* request,
                  std::optional<std::string> label)
-      : system_(system), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
+      : system_(system),
+        request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))),
         label_(std::move(label)) {}
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
   ~PendingRequest() {
-    if (request_ == nullptr) return;
+    if (request_ == nullptr)
+      return;
     run_on_event_loop([system = system_, request = request_, label = label_] {
       NativeWindow* native = label ? system->find(*label) : nullptr;
       if (native != nullptr) {
@@ -214,7 +222,8 @@ class PendingRequest {
 
   void answer(bridge::HttpResponse response) {
     WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
-    if (request == nullptr) return;
+    if (request == nullptr)
+      return;
     run_on_event_loop([request, response = std::move(response)] {
       finish(request, response);
       g_object_unref(request);
@@ -264,7 +273,8 @@ void GtkWindowSystem::evaluate(const std::string& label, const std::string& scri
 void on_channel_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* native = static_cast<NativeWindow*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_array(value)) return;
+  if (!jsc_value_is_array(value))
+    return;
   JSCValue* address = jsc_value_object_get_property_at_index(value, 0);
   JSCValue* message = jsc_value_object_get_property_at_index(value, 1);
   if (jsc_value_is_string(address) && jsc_value_is_string(message)) {
@@ -274,9 +284,8 @@ void on_channel_message(WebKitUserContentManager*, WebKitJavascriptResult* resul
     native->system->events().channel_message(
         native->label, message_text, address_text,
         [system, label = native->label](std::string script) {
-          run_on_event_loop([system, label, script = std::move(script)] {
-            system->evaluate(label, script);
-          });
+          run_on_event_loop(
+              [system, label, script = std::move(script)] { system->evaluate(label, script); });
         });
     g_free(address_text);
     g_free(message_text);
@@ -306,7 +315,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
         verdict = desktop::NavigationVerdict::cancel;
         break;
       }
-      verdict = navigation.before_request(request_uri(webkit_navigation_action_get_request(action)));
+      verdict =
+          navigation.before_request(request_uri(webkit_navigation_action_get_request(action)));
       break;
     }
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
@@ -348,7 +358,9 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
 }
 
 // `window.open` and the like: no window is given, so nothing opens and the page gets null.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
 
 // The window's size and position as the window system last reported them, to tell a resize
 // from a move.
@@ -409,8 +421,8 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
                                             WebViewSpec web_view) {
-  auto native = std::make_unique<NativeWindow>(NativeWindow{
-      this, request.label, nullptr, nullptr, std::move(web_view.navigation), {}});
+  auto native = std::make_unique<NativeWindow>(
+      NativeWindow{this, request.label, nullptr, nullptr, std::move(web_view.navigation), {}});
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window);
@@ -430,7 +442,8 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
     hints |= GDK_HINT_MAX_SIZE;
   }
   if (hints != 0) {
-    gtk_window_set_geometry_hints(gtk_window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    gtk_window_set_geometry_hints(gtk_window, nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(hints));
   }
   if (request.position) {
     gtk_window_move(gtk_window, static_cast<gint>(request.position->x),
@@ -442,8 +455,10 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   gtk_window_set_keep_above(gtk_window, request.always_on_top);
   gtk_window_set_keep_below(gtk_window, request.always_on_bottom);
   gtk_window_set_focus_on_map(gtk_window, request.focused);
-  if (request.maximized) gtk_window_maximize(gtk_window);
-  if (request.fullscreen) gtk_window_fullscreen(gtk_window);
+  if (request.maximized)
+    gtk_window_maximize(gtk_window);
+  if (request.fullscreen)
+    gtk_window_fullscreen(gtk_window);
 
   WebKitWebContext* context = context_for(web_view.data_folder, web_view.custom_protocols);
 
@@ -462,7 +477,8 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   };
   add_script(kChannelWorldScript, kChannelWorld);
   add_script(kChannelPageScript, nullptr);
-  for (const std::string& script : web_view.document_scripts) add_script(script.c_str(), nullptr);
+  for (const std::string& script : web_view.document_scripts)
+    add_script(script.c_str(), nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
@@ -488,13 +504,15 @@ Result<void> GtkWindowSystem::create_window(const shell::WindowRequest& request,
   webkit_web_view_load_uri(view, web_view.url.c_str());
   if (request.visible) {
     gtk_widget_show_all(window);
-    if (request.focused) gtk_widget_grab_focus(GTK_WIDGET(view));
+    if (request.focused)
+      gtk_widget_grab_focus(GTK_WIDGET(view));
   }
   return {};
 }
 
 void GtkWindowSystem::destroy_window(const std::string& label) {
-  if (auto it = windows_.find(label); it != windows_.end()) gtk_widget_destroy(it->second->window);
+  if (auto it = windows_.find(label); it != windows_.end())
+    gtk_widget_destroy(it->second->window);
 }
 
 int GtkWindowSystem::run(const std::function<void()>& on_ready) {
@@ -526,15 +544,17 @@ Result<std::unique_ptr<WindowSystem>> create_window_system(const context::Icon& 
   }
   // The icon's pixels are constant data of the program, used where they lie.
   GdkPixbuf* icon = gdk_pixbuf_new_from_data(
-      const_cast<guchar*>(default_icon.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(default_icon.width),
-      static_cast<int>(default_icon.height), static_cast<int>(default_icon.width * 4), nullptr,
-      nullptr);
+      const_cast<guchar*>(default_icon.rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
+      static_cast<int>(default_icon.width), static_cast<int>(default_icon.height),
+      static_cast<int>(default_icon.width * 4), nullptr, nullptr);
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
   return std::unique_ptr<WindowSystem>(std::make_unique<GtkWindowSystem>(events));
 }
 
-bridge::PlatformValues page_script_values() { return {"linux", "/", ":"}; }
+bridge::PlatformValues page_script_values() {
+  return {"linux", "/", ":"};
+}
 
 bridge::ProtocolAddressForm protocol_address_form() {
   return bridge::ProtocolAddressForm::scheme_host;
@@ -542,7 +562,8 @@ bridge::ProtocolAddressForm protocol_address_form() {
 
 std::optional<std::filesystem::path> local_data_folder() {
   const char* folder = g_get_user_data_dir();
-  if (folder == nullptr || *folder == '\0') return std::nullopt;
+  if (folder == nullptr || *folder == '\0')
+    return std::nullopt;
   return std::filesystem::path(folder);
 }
 
