@@ -16,10 +16,10 @@ cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
 
+# The readers of outside input (bridge requests, channel messages, grant patterns, URLs) under
+# libFuzzer with ASan and UBSan, briefly; run longer by hand with fuzz/run.sh SECONDS.
+fuzz/run.sh 20
+
 cmake --preset asan
 cmake --build --preset asan --target kovalin-unit-tests url-diff-probe
 ctest --preset asan
-
-# The readers of outside input (bridge requests, channel messages, grant patterns) under
-# libFuzzer with ASan and UBSan, briefly; run longer by hand with fuzz/run.sh SECONDS.
-fuzz/run.sh 20
