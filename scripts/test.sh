@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kovalin and runs every test: unit, end-to-end (real window under Xvfb), and the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Kovalin and runs every test: unit, URL differential, page scripts, end-to-end (real
+# window under Xvfb), the fuzzers briefly, and the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
