@@ -19,6 +19,11 @@ trap cleanup EXIT
 
 python3 scripts/demo/service.py "$port" &
 pids+=($!)
+sleep 0.5
+if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+  echo "run.sh: the demo service could not start (is port ${port} in use?)" >&2
+  exit 1
+fi
 
 if [ -n "${DISPLAY:-}" ]; then
   build-run/kovalin
