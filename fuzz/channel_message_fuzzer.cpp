@@ -13,17 +13,9 @@
 #include "fuzz_bridge.h"
 #include "fuzz_input.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovalin;
+  using fuzz::check;
   fuzz::Lines lines(data, size);
   std::string_view address = lines.next();
   const bool windows = !address.empty() && address.front() == 'W';

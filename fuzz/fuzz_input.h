@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,11 @@ class Lines {
 // The invoke key the fuzz targets' bridges are built with; the seed corpus carries it, so that
 // inputs get past the key check into routing.
 inline constexpr std::string_view kFuzzInvokeKey = "0123456789abcdefghij";
+
+// Stops the run, so that libFuzzer keeps the input, when a property does not hold.
+inline void check(bool condition) {
+  if (!condition)
+    std::abort();
+}
 
 }  // namespace kovalin::fuzz

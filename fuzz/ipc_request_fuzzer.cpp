@@ -16,17 +16,9 @@
 #include "fuzz_bridge.h"
 #include "fuzz_input.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition)
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovalin;
+  using fuzz::check;
   fuzz::Lines lines(data, size);
   const std::string_view selector = lines.next();
   const bool windows = !selector.empty() && selector.front() == 'W';
