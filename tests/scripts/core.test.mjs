@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openPage, settle } from './harness.mjs';
+import { installRecordingSender, openPage, settle } from './harness.mjs';
 
 function callbackIds(fetchRecord, names) {
   const headers = fetchRecord.init.headers;
@@ -78,12 +78,7 @@ test('invoke hands cmd, both identifiers, payload and options on to the sender',
   const sent = [];
   const { bridge } = openPage({
     scripts: (rendering, window) => {
-      window.sentMessages = sent;
-      window.eval(rendering.parts.bridgeObject);
-      window.eval(
-        `Object.defineProperty(window.${rendering.names.bridgeObject}, 'postMessage', ` +
-          `{ value: (message) => window.sentMessages.push(message) });`
-      );
+      installRecordingSender(rendering, window, sent);
       window.eval(rendering.list[3].text);
     },
   });

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openPage } from './harness.mjs';
+import { installRecordingSender, openPage } from './harness.mjs';
 
 // The pattern and dispatch scripts alone, on a bridge whose sender records what it receives.
 function dispatchPage(pattern) {
@@ -10,12 +10,7 @@ function dispatchPage(pattern) {
   const page = openPage({
     args: ['--pattern', JSON.stringify(pattern)],
     scripts: (rendering, window) => {
-      window.sentMessages = sent;
-      window.eval(rendering.parts.bridgeObject);
-      window.eval(
-        `Object.defineProperty(window.${rendering.names.bridgeObject}, 'postMessage', ` +
-          `{ value: (message) => window.sentMessages.push(message) });`
-      );
+      installRecordingSender(rendering, window, sent);
       window.eval(rendering.parts.pattern);
       window.eval(rendering.parts.dispatch);
     },

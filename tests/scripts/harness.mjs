@@ -75,6 +75,17 @@ export function openPage({
 }
 
 // Lets pending promise callbacks (and the fetch chain of the request script) run.
+// Creates the bridge object with a sender that only records the messages handed to it, in
+// place of the request script, so that a test sees exactly what the page side sends.
+export function installRecordingSender(rendering, window, sent) {
+  window.sentMessages = sent;
+  window.eval(rendering.parts.bridgeObject);
+  window.eval(
+    `Object.defineProperty(window.${rendering.names.bridgeObject}, 'postMessage', ` +
+      `{ value: (message) => window.sentMessages.push(message) });`
+  );
+}
+
 export function settle() {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
